@@ -1,0 +1,34 @@
+#include "Entry.h"
+
+#include "TClassMainForm_176FB70.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+
+void showInfoBox()
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("HiAsm Info"),
+                    QStringLiteral("Сделано в HiAsm."), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("infoBox"));
+    box.exec();
+}
+
+int runProgram(const QStringList &arguments)
+{
+    // arguments[0] is the program itself.
+    if (arguments.size() > 1 && arguments[1] == u"/ih") {
+        showInfoBox();
+        return 0;
+    }
+
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ICON0")));
+    Delivery::setOn(false);
+    {
+        TClassMainForm_176FB70 mainForm;
+        mainForm.start();
+        QApplication::exec();
+        Delivery::setOn(false);
+    }
+    return 0;
+}

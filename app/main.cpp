@@ -1,0 +1,9 @@
+#include "Entry.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    return runProgram(QApplication::arguments());
+}

@@ -1,0 +1,41 @@
+#include "THIEdit.h"
+
+#include <QLineEdit>
+
+#include <limits>
+
+THIEdit::THIEdit(QWidget *parent, const QRect &geometry, const QString &text)
+    : m_edit(new QLineEdit(parent))
+{
+    // A line edit cuts at 32,767 characters unless told otherwise.
+    m_edit->setMaxLength(std::numeric_limits<int>::max());
+    m_edit->setGeometry(geometry);
+    m_edit->setText(text);
+    m_edit->show();
+    QObject::connect(m_edit, &QLineEdit::textChanged, m_edit, [this](const QString &t) {
+        if (!m_writing)
+            onChange(t);
+    });
+}
+
+THIEdit::~THIEdit()
+{
+    delete m_edit;
+}
+
+void THIEdit::doText(const Value &value)
+{
+    QString t = value.toText();
+    const qsizetype nul = t.indexOf(QChar(0));
+    if (nul >= 0)
+        t.truncate(nul);
+    m_writing = true;
+    m_edit->setText(t);
+    m_writing = false;
+    onChange(m_edit->text());
+}
+
+Value THIEdit::text() const
+{
+    return m_edit->text();
+}

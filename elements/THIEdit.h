@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Event.h"
+
+#include <QRect>
+
+class QLineEdit;
+class QWidget;
+
+// Single-line edit box.
+class THIEdit
+{
+public:
+    THIEdit(QWidget *parent, const QRect &geometry, const QString &text);
+    ~THIEdit();
+    THIEdit(const THIEdit &) = delete;
+    THIEdit &operator=(const THIEdit &) = delete;
+
+    // Fired with the whole text on every change after construction, typed or
+    // written; a write of the same text counts as a change.
+    Event onChange;
+
+    // Sets the text; like any edit box it keeps only what precedes a NUL.
+    void doText(const Value &value);
+    Value text() const;
+
+    QLineEdit *widget() const { return m_edit; }
+
+private:
+    QLineEdit *m_edit;
+    bool m_writing = false;
+};

@@ -1,0 +1,88 @@
+#include "THIFormatStr.h"
+
+#include <QStringList>
+
+THIFormatStr::THIFormatStr(QString mask, int count)
+    : str(count), m_mask(std::move(mask))
+{
+}
+
+void THIFormatStr::doString(const Value &value)
+{
+    QStringList values;
+    bool eventValueLeft = true;
+    for (const DataLink &link : str) {
+        if (link.isLinked()) {
+            values << link.pull().toText();
+        } else if (eventValueLeft) {
+            values << value.toText();
+            eventValueLeft = false;
+        } else {
+            values << QString();
+        }
+    }
+    m_result = fill(m_mask, values);
+    onFString(m_result);
+}
+
+namespace {
+
+// Every character remembers where it came from, so that a "%%" never starts a
+// placeholder and a digit that begins an inserted value does not count as the
+// placeholder's own next digit.
+struct Char {
+    QChar c;
+    int origin; // 0: the mask; -1: a "%%" mark; k > 0: inserted by pass k
+};
+
+bool matchesAt(const std::vector<Char> &text, size_t i, const QString &digits)
+{
+    const size_t end = i + 1 + size_t(digits.size());
+    if (end > text.size() || text[i].c != u'%' || text[i].origin < 0)
+        return false;
+    for (qsizetype d = 0; d < digits.size(); ++d) {
+        if (text[i + 1 + d].c != digits[d])
+            return false;
+    }
+    return end == text.size() || !text[end].c.isDigit() || text[end].origin != text[end - 1].origin;
+}
+
+} // namespace
+
+QString THIFormatStr::fill(const QString &mask, const QStringList &values)
+{
+    std::vector<Char> text;
+    text.reserve(mask.size());
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        if (mask[i] == u'%' && i + 1 < mask.size() && mask[i + 1] == u'%') {
+            text.push_back({u'%', -1});
+            ++i;
+        } else {
+            text.push_back({mask[i], 0});
+        }
+    }
+
+    for (int k = 1; k <= values.size(); ++k) {
+        const QString digits = QString::number(k);
+        const QString &value = values[k - 1];
+        for (size_t i = 0; i < text.size();) {
+            if (!matchesAt(text, i, digits)) {
+                ++i;
+                continue;
+            }
+            std::vector<Char> inserted;
+            inserted.reserve(value.size());
+            for (QChar c : value)
+                inserted.push_back({c, k});
+            text.erase(text.begin() + i, text.begin() + i + 1 + digits.size());
+            text.insert(text.begin() + i, inserted.begin(), inserted.end());
+            i += inserted.size();
+        }
+    }
+
+    QString out;
+    out.reserve(qsizetype(text.size()));
+    for (const Char &ch : text)
+        out += ch.c;
+    return out;
+}

@@ -1,0 +1,129 @@
+#include "HttpExchange.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace Http {
+namespace {
+
+// curl_global_init is not thread-safe and must run once per process.
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+void ensureGlobal()
+{
+    static CurlGlobal global;
+}
+
+struct EasyDeleter {
+    void operator()(CURL *h) const { curl_easy_cleanup(h); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+
+struct SlistDeleter {
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+size_t collect(char *data, size_t size, size_t count, void *userdata)
+{
+    auto *body = static_cast<QByteArray *>(userdata);
+    body->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+bool isHttpUrl(const QByteArray &url)
+{
+    const QByteArray lower = url.left(8).toLower();
+    return lower.startsWith("http://") || lower.startsWith("https://");
+}
+
+// After a response has begun, these end the body early rather than deny it:
+// what arrived so far is the reply.
+bool cutShort(CURLcode code)
+{
+    return code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR
+           || code == CURLE_OPERATION_TIMEDOUT || code == CURLE_BAD_CONTENT_ENCODING;
+}
+
+} // namespace
+
+QByteArray requestLineUrl(const QString &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b <= 0x20 || b >= 0x7F) {
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 0xF];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+Result get(const QString &text, const Options &options)
+{
+    Result result;
+    const QByteArray url = requestLineUrl(text);
+    if (!isHttpUrl(url)) {
+        result.code = CURLE_UNSUPPORTED_PROTOCOL;
+        return result;
+    }
+
+    ensureGlobal();
+    Easy easy(curl_easy_init());
+    if (!easy) {
+        result.code = CURLE_FAILED_INIT;
+        return result;
+    }
+    CURL *h = easy.get();
+
+    Slist headers;
+    for (const char *line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+        curl_slist *grown = curl_slist_append(headers.get(), line);
+        if (!grown) {
+            result.code = CURLE_OUT_OF_MEMORY;
+            return result;
+        }
+        headers.release();
+        headers.reset(grown);
+    }
+
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, options.maxRedirects);
+    // Send the path as typed: no folding of "/../" or "/./".
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, kAgent);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(options.totalTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(options.stallTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &result.body);
+
+    const CURLcode code = curl_easy_perform(h);
+    result.code = code;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+    result.opened = code == CURLE_OK || (result.status != 0 && cutShort(code));
+    if (!result.opened)
+        result.body.clear();
+    return result;
+}
+
+} // namespace Http
