@@ -1,0 +1,70 @@
+#include "BoardOptions.h"
+
+#include <charconv>
+
+namespace {
+
+bool parsePort(const std::string &text, int &port)
+{
+    int value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0
+        || value > 65535)
+        return false;
+    port = value;
+    return true;
+}
+
+} // namespace
+
+BoardOptions BoardOptions::parse(const std::vector<std::string> &args)
+{
+    BoardOptions options;
+    for (std::size_t i = 0; i < args.size() && options.error.empty(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool hasValue = false;
+        if (const auto equals = name.find('='); name.starts_with("--") && equals != name.npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+            hasValue = true;
+        }
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (name != "--port" && name != "--address") {
+            options.error = "unknown option " + args[i];
+            break;
+        }
+        if (!hasValue) {
+            if (i + 1 == args.size()) {
+                options.error = name + " needs a value";
+                break;
+            }
+            value = args[++i];
+        }
+        if (name == "--port" && !parsePort(value, options.port))
+            options.error = "bad port " + value + " (0 to 65535)";
+        else if (name == "--address" && value.empty())
+            options.error = "empty address";
+        else if (name == "--address")
+            options.address = value;
+    }
+    return options;
+}
+
+std::string BoardOptions::usage(const std::string &program)
+{
+    return "Usage: " + program + " [--port N] [--address A]\n"
+           "A simulated aREST board (id \"1\", name \"aRest\") for trying Korvane.\n"
+           "\n"
+           "  --port N     listen on TCP port N (default 8080; 0 picks a free port)\n"
+           "  --address A  listen on address A (default 127.0.0.1)\n"
+           "  -h, --help   show this text\n"
+           "\n"
+           "The first line of output is \"Listening on ADDRESS:PORT\"; then one line\n"
+           "per request, such as \"GET /digital/4/1 -> 200\".\n"
+           "Paths: /  /mode/P/i  /mode/P/o  /digital/P/0  /digital/P/1  /digital/P\n"
+           "       /analog/P/V  /analog/P  /irc?volume=CODE   (P = pin 0 to 255)\n";
+}

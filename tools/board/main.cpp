@@ -1,0 +1,37 @@
+#include "BoardOptions.h"
+#include "BoardServer.h"
+#include "BoardState.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char **argv)
+{
+    const std::string program = argc > 0 ? argv[0] : "korvane-board";
+    const auto options = BoardOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.help) {
+        std::fputs(BoardOptions::usage(program).c_str(), stdout);
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), options.error.c_str(),
+                     BoardOptions::usage(program).c_str());
+        return 2;
+    }
+
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string error;
+    auto server = BoardServer::listen(options.address, options.port, error);
+    if (!server) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+        return 1;
+    }
+    // The first line is read by scripts and tests to learn the port (with --port 0).
+    std::printf("Listening on %s\n", server->boundAddress().c_str());
+    std::fflush(stdout);
+
+    BoardState state;
+    return server->run(state, stdout);
+}
