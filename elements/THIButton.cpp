@@ -1,5 +1,6 @@
 #include "THIButton.h"
 
+#include <QPalette>
 #include <QPushButton>
 
 THIButton::THIButton(QWidget *parent, const QRect &geometry, const QString &caption, Value data)
@@ -15,4 +16,16 @@ THIButton::THIButton(QWidget *parent, const QRect &geometry, const QString &capt
 THIButton::~THIButton()
 {
     delete m_button;
+}
+
+void THIButton::setColor(const QColor &color)
+{
+    QPalette palette = m_button->palette();
+    palette.setColor(QPalette::Button, color);
+    m_button->setPalette(palette);
+}
+
+void THIButton::setAccessibleName(const QString &name)
+{
+    m_button->setAccessibleName(name);
 }

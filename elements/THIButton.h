@@ -4,6 +4,7 @@
 
 #include <QRect>
 
+class QColor;
 class QPushButton;
 class QWidget;
 
@@ -17,6 +18,11 @@ public:
     THIButton &operator=(const THIButton &) = delete;
 
     Event onClick; // carries the button's own value
+
+    // Face colour in place of the system button face.
+    void setColor(const QColor &color);
+    // What assistive technology reads for a key whose caption says little or nothing.
+    void setAccessibleName(const QString &name);
 
     QPushButton *widget() const { return m_button; }
 
