@@ -1,0 +1,32 @@
+#pragma once
+
+// Which ICMP sockets a probe may open. Tests force one kind to cover both paths.
+enum class IcmpSockets { Any, DatagramOnly, RawOnly };
+
+// Move-only owner of one ICMP socket; closes it when it goes.
+class IcmpSocket
+{
+public:
+    enum class Type { None, Datagram, Raw };
+
+    IcmpSocket() = default;
+    // A datagram ping socket if allowed, else a raw one; none when neither opens.
+    static IcmpSocket open(IcmpSockets allowed);
+
+    IcmpSocket(IcmpSocket &&other) noexcept;
+    IcmpSocket &operator=(IcmpSocket &&other) noexcept;
+    IcmpSocket(const IcmpSocket &) = delete;
+    IcmpSocket &operator=(const IcmpSocket &) = delete;
+    ~IcmpSocket();
+
+    int fd() const { return m_fd; }
+    Type type() const { return m_type; }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    IcmpSocket(int fd, Type type) : m_fd(fd), m_type(type) {}
+    void close();
+
+    int m_fd = -1;
+    Type m_type = Type::None;
+};
