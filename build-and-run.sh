@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds Korvane and starts it. Installs what is missing; safe to run again.
+source "$(dirname "$0")/scripts/common.sh"
+need_packages "${BUILD_PACKAGES[@]}" qt6-qpa-plugins
+build "$BUILD"
+exec "$BUILD/app/korvane" "$@"

@@ -1,0 +1,219 @@
+#include "RunningMainForm.h"
+#include "TestHttpServer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Behaviour = TestHttpServer::Behaviour;
+
+namespace {
+
+TClassMainForm_176FB70::Settings shortTimeouts()
+{
+    TClassMainForm_176FB70::Settings s;
+    s.http.connectTimeout = 2s;
+    s.http.stallTimeout = 1s;
+    s.http.totalTimeout = 5s;
+    return s;
+}
+
+// Replaces the box's whole text in one change, as a paste does.
+void paste(QLineEdit *box, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+} // namespace
+
+class RoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typingHostOrPortSendsNothing()
+    {
+        TestHttpServer server;
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+        RunningMainForm::retype(w.portBox, QStringLiteral("80"));
+        RunningMainForm::retype(w.portBox, QString::number(server.port()));
+        QCOMPARE(server.requestCount(), 0);
+        QVERIFY(w.url->text().isEmpty());
+        QCOMPARE(w.schema->baseUrl.result().toText(), QString::fromLatin1(server.baseUrl()));
+    }
+
+    void baseUrlIsBuiltAtStartUp()
+    {
+        RunningMainForm w;
+        QCOMPARE(w.schema->baseUrl.result().toText(), QStringLiteral("http://192.168.4.1:8080"));
+        RunningMainForm::retype(w.host, QString());
+        QCOMPARE(w.schema->baseUrl.result().toText(), QStringLiteral("http://:8080"));
+    }
+
+    void everyJoinWritesTheUrlBoxAndSendsOneGet()
+    {
+        TestHttpServer server;
+        server.setReply(200, "first");
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+
+        w.schema->urlJoiner.doStrCat(Value("/digital/4/1"));
+        QCOMPARE(w.url->text(), QString::fromLatin1(server.baseUrl() + "/digital/4/1"));
+        QCOMPARE(w.reply->text(), QStringLiteral("first"));
+
+        server.setReply(200, "second");
+        w.schema->urlJoiner.doStrCat(Value("/digital/4/1"));
+        QCOMPARE(w.reply->text(), QStringLiteral("second"));
+
+        const auto requests = server.requests();
+        QCOMPARE(requests.size(), 2);
+        for (const auto &r : requests)
+            QCOMPARE(r.target, QByteArray("/digital/4/1"));
+    }
+
+    void pastingIntoTheUrlBoxSendsItsWholeText()
+    {
+        TestHttpServer server;
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+        const QString url = QString::fromLatin1(server.baseUrl()) + "/analog/12/255";
+        paste(w.url, url);
+        paste(w.url, url);
+        QCOMPARE(server.requestCount(), 2);
+        QCOMPARE(server.lastRequest().target, QByteArray("/analog/12/255"));
+        QCOMPARE(w.reply->text(), QStringLiteral("ok"));
+    }
+
+    void typingIntoTheUrlBoxSendsEveryKeystroke()
+    {
+        TestHttpServer server;
+        RunningMainForm w(shortTimeouts());
+        paste(w.url, QString::fromLatin1(server.baseUrl()) + "/");
+        QTest::keyClicks(w.url, "ab");
+        QTest::keyClick(w.url, Qt::Key_Backspace);
+        QStringList targets;
+        for (const auto &r : server.requests())
+            targets << QString::fromLatin1(r.target);
+        QCOMPARE(targets, (QStringList{"/", "/a", "/ab", "/a"}));
+    }
+
+    void replyBoxShowsTheBody_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("404 body") << 404 << QByteArray("Not found") << "Not found";
+        QTest::newRow("empty body clears") << 200 << QByteArray() << "";
+        QTest::newRow("up to a NUL") << 200 << QByteArray("{\"a\"\0tail", 9) << "{\"a\"";
+        QTest::newRow("3,000 bytes") << 200 << QByteArray(3000, 'x') << QString(3000, 'x');
+        QTest::newRow("1 MiB") << 200 << QByteArray(1 << 20, 'y') << QString(1 << 20, 'y');
+        QTest::newRow("UTF-8 text") << 200 << QStringLiteral("Пин D4").toUtf8() << "Пин D4";
+        QTest::newRow("root record")
+            << 200 << QByteArray(R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})")
+            << R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})";
+    }
+    void replyBoxShowsTheBody()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        TestHttpServer server;
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+        w.reply->setText(QStringLiteral("earlier reply"));
+        server.setReply(status, body);
+        w.schema->urlJoiner.doStrCat(Value("/"));
+        QCOMPARE(w.reply->text(), shown);
+    }
+
+    void failedExchangeLeavesTheReplyBox_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("refused") << "127.0.0.1" << "1" << "/";
+        QTest::newRow("malformed port") << "127.0.0.1" << "abc" << "/";
+        QTest::newRow("empty host and port") << "" << "" << "/";
+    }
+    void failedExchangeLeavesTheReplyBox()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        QFETCH(QString, path);
+        RunningMainForm w(shortTimeouts());
+        RunningMainForm::retype(w.host, host);
+        RunningMainForm::retype(w.portBox, port);
+        w.reply->setText(QStringLiteral("kept"));
+        w.schema->urlJoiner.doStrCat(Value(path));
+        QCOMPARE(w.url->text(), w.schema->baseUrl.result().toText() + path);
+        QCOMPARE(w.reply->text(), QStringLiteral("kept"));
+    }
+
+    void fileUrlsAreNotRead()
+    {
+        RunningMainForm w(shortTimeouts());
+        w.reply->setText(QStringLiteral("kept"));
+        paste(w.url, QStringLiteral("file:///etc/hostname"));
+        QCOMPARE(w.reply->text(), QStringLiteral("kept"));
+    }
+
+    void emptyBaseUrlSendsNothing()
+    {
+        TestHttpServer server;
+        Delivery::setOn(false);
+        TClassMainForm_176FB70 schema(shortTimeouts());
+        Delivery::setOn(true); // delivery on, but the start-up event never ran
+        schema.urlJoiner.doStrCat(Value("/digital/4"));
+        auto *url = schema.form.widget()->findChild<QLineEdit *>("urlBox");
+        auto *reply = schema.form.widget()->findChild<QLineEdit *>("replyBox");
+        QCOMPARE(url->text(), QStringLiteral("/digital/4"));
+        QVERIFY(reply->text().isEmpty());
+        Delivery::setOn(false);
+    }
+
+    void typedSpaceAndLineBreaksArriveEncoded()
+    {
+        TestHttpServer server;
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+        w.schema->urlJoiner.doStrCat(Value("/irc?volume=a b\r\nX-Evil: 1"));
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(server.lastRequest().target, QByteArray("/irc?volume=a%20b%0D%0AX-Evil:%201"));
+        QVERIFY(!server.lastRequest().hasHeader("X-Evil"));
+    }
+
+    void headersThatReachTheBoard()
+    {
+        TestHttpServer server;
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+        w.schema->urlJoiner.doStrCat(Value("/"));
+        const auto req = server.lastRequest();
+        QCOMPARE(req.header("User-Agent"), QByteArray("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"));
+        QCOMPARE(req.header("Cache-Control"), QByteArray("no-cache"));
+        QCOMPARE(req.header("Pragma"), QByteArray("no-cache"));
+        QVERIFY(!req.hasHeader("Range"));
+    }
+
+    // With the program's own time-outs: a silent board must not hold the
+    // window for good.
+    void aSilentBoardReleasesTheWindow()
+    {
+        TestHttpServer server;
+        server.setBehaviour(Behaviour::NeverAnswer);
+        RunningMainForm w;
+        w.pointAt(server.port());
+        w.reply->setText(QStringLiteral("kept"));
+        w.schema->urlJoiner.doStrCat(Value("/digital/5"));
+        QCOMPARE(w.reply->text(), QStringLiteral("kept"));
+        QCOMPARE(server.requestCount(), 1);
+    }
+};
+
+QTEST_MAIN(RoadTest)
+#include "tst_road.moc"

@@ -1,0 +1,101 @@
+#include "THIEdit.h"
+#include "THIHub.h"
+#include "THIIndexToChanel.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+class EventsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Delivery::setOn(false); }
+
+    void hubFiresOutputsInOrderDepthFirst()
+    {
+        Delivery::setOn(true);
+        THIHub hub(1, 3);
+        THIHub inner(1, 2);
+        QStringList trace;
+        hub.onEvent[0].link([&](const Value &v) {
+            trace << "0:" + v.toText();
+            inner.doEvent(0, v);
+        });
+        hub.onEvent[1].link([&](const Value &) { trace << "1"; });
+        hub.onEvent[2].link([&](const Value &) { trace << "2"; });
+        inner.onEvent[0].link([&](const Value &) { trace << "0.0"; });
+        inner.onEvent[1].link([&](const Value &) { trace << "0.1"; });
+
+        hub.doEvent(0, Value("v"));
+        QCOMPARE(trace, (QStringList{"0:v", "0.0", "0.1", "1", "2"}));
+    }
+
+    void nothingIsDeliveredWhileSwitchedOff()
+    {
+        THIHub hub(1, 1);
+        int fired = 0;
+        hub.onEvent[0].link([&](const Value &) { ++fired; });
+        Delivery::setOn(false);
+        hub.doEvent(0, {});
+        Delivery::setOn(true);
+        hub.doEvent(0, {});
+        QCOMPARE(fired, 1);
+    }
+
+    void indexSwitchFiresOnlyInRange()
+    {
+        Delivery::setOn(true);
+        THIIndexToChanel sw(3);
+        QList<int> fired;
+        for (int i = 0; i < 3; ++i)
+            sw.onEvent[size_t(i)].link([&fired, i](const Value &v) {
+                QVERIFY(v.isEmpty());
+                fired << i;
+            });
+        for (const Value &index : {Value(2), Value(-1), Value(3), Value(0), Value("1")})
+            sw.doEvent(index);
+        QCOMPARE(fired, (QList<int>{2, 0}));
+    }
+
+    void editChangeEventRules()
+    {
+        QWidget parent;
+        THIEdit edit(&parent, {0, 0, 100, 20}, QStringLiteral("preset"));
+        QStringList changes;
+        edit.onChange.link([&](const Value &v) { changes << v.toText(); });
+
+        edit.doText(Value("lost while off"));
+        QVERIFY(changes.isEmpty());
+
+        Delivery::setOn(true);
+        edit.doText(Value("same"));
+        edit.doText(Value("same"));
+        QCOMPARE(changes, (QStringList{"same", "same"}));
+
+        changes.clear();
+        edit.widget()->setFocus();
+        edit.widget()->end(false);
+        QTest::keyClicks(edit.widget(), "ab");
+        QCOMPARE(changes, (QStringList{"samea", "sameab"}));
+
+        changes.clear();
+        edit.doText(Value(QStringLiteral("before") + QChar(0) + QStringLiteral("after")));
+        QCOMPARE(edit.widget()->text(), QStringLiteral("before"));
+        QCOMPARE(changes, QStringList{"before"});
+    }
+
+    void editHoldsTextsOfAnyLength()
+    {
+        QWidget parent;
+        THIEdit edit(&parent, {0, 0, 100, 20}, {});
+        const QString big(100000, QLatin1Char('x'));
+        Delivery::setOn(true);
+        edit.doText(Value(big));
+        QCOMPARE(edit.text().toText().size(), big.size());
+    }
+};
+
+QTEST_MAIN(EventsTest)
+#include "tst_events.moc"
