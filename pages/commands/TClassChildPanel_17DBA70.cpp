@@ -1,0 +1,27 @@
+#include "TClassChildPanel_17DBA70.h"
+
+#include "Arest.h"
+#include "RowLook.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TClassChildPanel_17DBA70::TClassChildPanel_17DBA70(QWidget *page)
+    : panel(page, {RowLook::kLeft, 340, RowLook::kWidth, RowLook::kHeight})
+    , send(panel.widget(), {101, 5, 30, 20}, QStringLiteral("<"))
+    , code(panel.widget(), {141, 5, 155, 20}, QStringLiteral("0"))
+    , irTemplate(QString::fromLatin1(Arest::kIrCode), 1)
+    , led(panel.widget(), {20, 4, 25, 25}, RowLook::kLedOff, RowLook::kLedOn)
+    , codeLabel(panel.widget(), {70, 10, 19, 17}, QStringLiteral("ИК"))
+{
+    panel.widget()->setObjectName(QStringLiteral("irRow"));
+    send.widget()->setObjectName(QStringLiteral("irSend"));
+    code.widget()->setObjectName(QStringLiteral("irCode"));
+    led.widget()->setObjectName(QStringLiteral("led"));
+    codeLabel.widget()->setObjectName(QStringLiteral("codeLabel"));
+
+    send.onClick.link(&irTemplate, &THIFormatStr::doString);
+    irTemplate.str[0].link(&code, &THIEdit::text);
+    irTemplate.onFString.link([this](const Value &path) { inner.doWork(0, path); });
+}
