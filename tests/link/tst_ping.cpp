@@ -1,0 +1,309 @@
+#include "Delivery.h"
+#include "IcmpPacket.h"
+#include "IcmpSocketEchoer.h"
+#include "THIPing.h"
+
+#include <QTest>
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// This thread in a network namespace of its own, with loopback at most, so
+// that nothing a probe sends can leave the machine. Left on destruction.
+class LoopbackOnly
+{
+public:
+    struct Setup {
+        bool loopbackUp = true;
+        bool pingGroupOpen = true; // our group may open datagram ping sockets
+        bool echoIgnored = false;  // the kernel answers no echo request
+    };
+
+    explicit LoopbackOnly(Setup setup)
+    {
+        m_home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (m_home < 0 || ::unshare(CLONE_NEWNET) != 0)
+            return;
+        m_entered = true;
+        m_ready = (!setup.loopbackUp || bringLoopbackUp())
+                  && (!setup.pingGroupOpen || writeSysctl("ping_group_range", "0 2147483647"))
+                  && (!setup.echoIgnored || writeSysctl("icmp_echo_ignore_all", "1"));
+    }
+    ~LoopbackOnly()
+    {
+        if (m_entered)
+            ::setns(m_home, CLONE_NEWNET);
+        if (m_home >= 0)
+            ::close(m_home);
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    static bool bringLoopbackUp()
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ifreq request{};
+        std::strcpy(request.ifr_name, "lo");
+        bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+        request.ifr_flags |= IFF_UP;
+        up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+        ::close(fd);
+        return up;
+    }
+    // /proc/sys/net shows the namespace of the thread that opens it.
+    static bool writeSysctl(const char *name, const char *value)
+    {
+        const std::string path = std::string("/proc/sys/net/ipv4/") + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        const bool written = fd >= 0 && ::write(fd, value, std::strlen(value)) == ssize_t(std::strlen(value));
+        ::close(fd);
+        return written;
+    }
+
+    int m_home = -1;
+    bool m_entered = false;
+    bool m_ready = false;
+};
+
+#define ENTER_LOOPBACK_ONLY(...)                                                                   \
+    LoopbackOnly ns_(LoopbackOnly::Setup{__VA_ARGS__});                                            \
+    if (!ns_.ready())                                                                              \
+        QSKIP("needs a network namespace of its own (root or CAP_SYS_ADMIN)");
+
+// This thread without CAP_NET_RAW in its effective set, restored on destruction.
+class WithoutNetRaw
+{
+public:
+    WithoutNetRaw()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2];
+        std::memcpy(lowered, m_saved, sizeof lowered);
+        lowered[CAP_NET_RAW / 32].effective &= ~(1U << (CAP_NET_RAW % 32));
+        m_dropped = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutNetRaw()
+    {
+        if (m_dropped)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
+
+// The platform's echoer, counting what it is asked to do.
+class CountingEchoer : public IcmpSocketEchoer
+{
+public:
+    using IcmpSocketEchoer::IcmpSocketEchoer;
+    int lookups = 0;
+    int echoes = 0;
+
+    bool echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) override
+    {
+        ++echoes;
+        return IcmpSocketEchoer::echo(to, payloadSize, timeout);
+    }
+
+protected:
+    std::optional<in_addr> lookup(const char *name) override
+    {
+        ++lookups;
+        return IcmpSocketEchoer::lookup(name);
+    }
+};
+
+// A probe as the link test links it: host pulled from a box, both reports counted.
+struct Probe {
+    Probe(const QString &host, IcmpSockets sockets, std::chrono::microseconds timeout = 1ms)
+    {
+        auto counting = std::make_unique<CountingEchoer>(sockets);
+        echoer = counting.get();
+        ping = std::make_unique<THIPing>(THIPing::Settings{1, timeout, sockets}, std::move(counting));
+        ping->host.link([host] { return Value(host); });
+        ping->onSuccess.link([this](const Value &) { ++successes; });
+        ping->onFailure.link([this](const Value &) { ++failures; });
+    }
+    Probe(const Probe &) = delete;
+    Probe &operator=(const Probe &) = delete;
+
+    void run(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            ping->doPing({});
+    }
+
+    CountingEchoer *echoer = nullptr;
+    std::unique_ptr<THIPing> ping;
+    int successes = 0;
+    int failures = 0;
+};
+
+int openDescriptors()
+{
+    const auto fds = std::filesystem::directory_iterator("/proc/self/fd");
+    return int(std::distance(begin(fds), end(fds)));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(IcmpSockets)
+
+class PingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Delivery::setOn(true); }
+
+    void loopbackAnswersInTime_data()
+    {
+        QTest::addColumn<IcmpSockets>("sockets");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("lookups");
+        const std::pair<const char *, IcmpSockets> kinds[] = {
+            {"any", IcmpSockets::Any}, {"datagram", IcmpSockets::DatagramOnly}, {"raw", IcmpSockets::RawOnly}};
+        for (const auto &[kind, sockets] : kinds) {
+            QTest::addRow("%s, dotted", kind) << sockets << "127.0.0.1" << 0;
+            QTest::addRow("%s, short dotted", kind) << sockets << "127.1" << 0;
+            QTest::addRow("%s, name", kind) << sockets << "localhost" << 1;
+        }
+    }
+    void loopbackAnswersInTime()
+    {
+        QFETCH(IcmpSockets, sockets);
+        QFETCH(QString, host);
+        QFETCH(int, lookups);
+        ENTER_LOOPBACK_ONLY();
+        Probe probe(host, sockets);
+        probe.run();
+        QCOMPARE(probe.successes, 1);
+        QCOMPARE(probe.failures, 0);
+        QCOMPARE(probe.echoer->lookups, lookups);
+    }
+
+    void hostWithoutAddressSendsNothing_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("lookups");
+        QTest::newRow("unknown name") << "nosuch.invalid" << 1;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("trailing space is not trimmed") << "127.0.0.1 " << 1;
+        QTest::newRow("octet out of range") << "256.0.0.1" << 1;
+        QTest::newRow("NUL inside") << QString::fromLatin1("127.0.0.1\0x", 11) << 0;
+    }
+    void hostWithoutAddressSendsNothing()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, lookups);
+        ENTER_LOOPBACK_ONLY(); // name lookups end here, whatever resolv.conf names
+        Probe probe(host, IcmpSockets::Any);
+        probe.run();
+        QCOMPARE(probe.failures, 1);
+        QCOMPARE(probe.successes, 0);
+        QCOMPARE(probe.echoer->echoes, 0);
+        QCOMPARE(probe.echoer->lookups, lookups);
+    }
+
+    void unansweredEchoFails_data()
+    {
+        QTest::addColumn<IcmpSockets>("sockets");
+        QTest::addColumn<bool>("loopbackUp");
+        QTest::addColumn<bool>("echoIgnored");
+        QTest::newRow("datagram, cannot send") << IcmpSockets::DatagramOnly << false << false;
+        QTest::newRow("raw, cannot send") << IcmpSockets::RawOnly << false << false;
+        QTest::newRow("datagram, host silent") << IcmpSockets::DatagramOnly << true << true;
+        QTest::newRow("raw, host silent") << IcmpSockets::RawOnly << true << true;
+    }
+    void unansweredEchoFails()
+    {
+        QFETCH(IcmpSockets, sockets);
+        QFETCH(bool, loopbackUp);
+        QFETCH(bool, echoIgnored);
+        ENTER_LOOPBACK_ONLY(.loopbackUp = loopbackUp, .echoIgnored = echoIgnored);
+        Probe probe("127.0.0.1", sockets);
+        probe.run();
+        QCOMPARE(probe.failures, 1);
+        QCOMPARE(probe.successes, 0);
+        QCOMPARE(probe.echoer->echoes, 1);
+    }
+
+    void fallsBackToRawOnlyWhenRefused_data()
+    {
+        QTest::addColumn<IcmpSockets>("sockets");
+        QTest::addColumn<bool>("pingGroupOpen");
+        QTest::addColumn<bool>("netRaw");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("group excluded: raw") << IcmpSockets::Any << false << true << true;
+        QTest::newRow("no CAP_NET_RAW: datagram") << IcmpSockets::Any << true << false << true;
+        QTest::newRow("neither") << IcmpSockets::Any << false << false << false;
+        QTest::newRow("datagram forced, group excluded") << IcmpSockets::DatagramOnly << false << true << false;
+        QTest::newRow("raw forced, no CAP_NET_RAW") << IcmpSockets::RawOnly << true << false << false;
+    }
+    void fallsBackToRawOnlyWhenRefused()
+    {
+        QFETCH(IcmpSockets, sockets);
+        QFETCH(bool, pingGroupOpen);
+        QFETCH(bool, netRaw);
+        QFETCH(bool, answered);
+        ENTER_LOOPBACK_ONLY(.pingGroupOpen = pingGroupOpen);
+        std::optional<WithoutNetRaw> lowered;
+        if (!netRaw)
+            lowered.emplace();
+        Probe probe("127.0.0.1", sockets);
+        probe.run();
+        QCOMPARE(probe.successes, answered ? 1 : 0);
+        QCOMPARE(probe.failures, answered ? 0 : 1);
+    }
+
+    void probesLeaveNoDescriptors_data()
+    {
+        QTest::addColumn<IcmpSockets>("sockets");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("loopbackUp");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("datagram, answered") << IcmpSockets::DatagramOnly << "127.0.0.1" << true << true;
+        QTest::newRow("raw, answered") << IcmpSockets::RawOnly << "127.0.0.1" << true << true;
+        QTest::newRow("datagram, cannot send") << IcmpSockets::DatagramOnly << "127.0.0.1" << false << false;
+        QTest::newRow("raw, cannot send") << IcmpSockets::RawOnly << "127.0.0.1" << false << false;
+        QTest::newRow("unknown name") << IcmpSockets::Any << "nosuch.invalid" << true << false;
+    }
+    void probesLeaveNoDescriptors()
+    {
+        QFETCH(IcmpSockets, sockets);
+        QFETCH(QString, host);
+        QFETCH(bool, loopbackUp);
+        QFETCH(bool, answered);
+        ENTER_LOOPBACK_ONLY(.loopbackUp = loopbackUp);
+        Probe probe(host, sockets);
+        const int before = openDescriptors();
+        probe.run(1000);
+        QCOMPARE(openDescriptors(), before);
+        QCOMPARE(probe.successes, answered ? 1000 : 0);
+        QCOMPARE(probe.failures, answered ? 0 : 1000);
+    }
+};
+
+QTEST_GUILESS_MAIN(PingTest)
+#include "tst_ping.moc"
