@@ -1,6 +1,6 @@
 #include "THIButton.h"
 
-#include <QPalette>
+#include <QColor>
 #include <QPushButton>
 
 THIButton::THIButton(QWidget *parent, const QRect &geometry, const QString &caption, Value data)
@@ -20,9 +20,13 @@ THIButton::~THIButton()
 
 void THIButton::setColor(const QColor &color)
 {
-    QPalette palette = m_button->palette();
-    palette.setColor(QPalette::Button, color);
-    m_button->setPalette(palette);
+    // Styles shade the palette's button colour (Fusion lightens it, others
+    // ignore it); a style sheet paints the face in exactly this colour.
+    m_button->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: %1; border: 1px solid %2; border-radius: 2px; }"
+        "QPushButton:pressed { background-color: %3; }"
+        "QPushButton:focus { border-color: palette(highlight); }")
+        .arg(color.name(), color.darker(200).name(), color.darker(125).name()));
 }
 
 void THIButton::setAccessibleName(const QString &name)

@@ -19,7 +19,7 @@ public:
 
     Event onClick; // carries the button's own value
 
-    // Face colour in place of the system button face.
+    // Paints the face in this colour instead of the system button face.
     void setColor(const QColor &color);
     // What assistive technology reads for a key whose caption says little or nothing.
     void setAccessibleName(const QString &name);

@@ -1,0 +1,277 @@
+#include "RunningMainForm.h"
+#include "TestHttpServer.h"
+#include "THIConvertor.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The keypad as drawn up for the board's owner, written out again here so
+// that a slip in the page's own table shows up as a failure.
+struct ExpectedKey {
+    const char *caption;
+    int left, top, width, height;
+    const char *code;
+    const char *spokenName;
+};
+
+const ExpectedKey kExpected[] = {
+    {"TV/RAD", 20, 40, 55, 20, "20DF0FF0", ""},           // 1
+    {"RATIO", 75, 40, 55, 20, "20DF9E61", ""},            // 2
+    {"INPUT", 130, 40, 55, 20, "20DFD02F", ""},           // 3
+    {"AV/MODE", 185, 40, 70, 20, "20DF0CF3", ""},         // 4
+    {"3", 180, 61, 75, 20, "20DFC837", ""},               // 5
+    {"1", 20, 61, 75, 20, "20DF8877", ""},                // 6
+    {"2", 100, 61, 75, 20, "20DF48B7", ""},               // 7
+    {"6", 180, 81, 75, 20, "20DF6897", ""},               // 8
+    {"4", 20, 81, 75, 20, "20DF28D7", ""},                // 9
+    {"5", 100, 81, 75, 20, "20DFA857", ""},               // 10
+    {"9", 180, 101, 75, 20, "20DF9867", ""},              // 11
+    {"7", 20, 101, 75, 20, "20DFE817", ""},               // 12
+    {"8", 100, 101, 75, 20, "20DF18E7", ""},              // 13
+    {"Q.VIEW", 180, 121, 75, 20, "20DF58A7", ""},         // 14
+    {"LIST", 20, 121, 75, 20, "20DFCA35", ""},            // 15
+    {"0", 100, 121, 75, 20, "20DF08F7", ""},              // 16
+    {"FAV", 100, 141, 75, 20, "20DF7887", ""},            // 17
+    {"3D", 100, 163, 75, 20, "20DF3BC4", ""},             // 18
+    {"MUTE", 100, 185, 75, 20, "20DF906F", ""},           // 19
+    {"INFO", 100, 216, 75, 20, "20DF55AA", ""},           // 20
+    {"^", 100, 238, 75, 20, "20DF02FD", ""},              // 21
+    {">", 180, 259, 75, 20, "20DF609F", ""},              // 22
+    {"<", 20, 259, 75, 20, "20DFE01F", ""},               // 23
+    {"OK", 100, 259, 75, 20, "20DF22DD", ""},             // 24
+    {"v", 100, 280, 75, 20, "20DF827D", "Вниз"},          // 25
+    {"SETTINGS", 20, 216, 75, 20, "20DFC23D", ""},        // 26
+    {"Q.MENU", 180, 216, 75, 20, "20DFA25D", ""},         // 27
+    {"EXIT", 180, 301, 75, 20, "20DFDA25", ""},           // 28
+    {"BACK", 20, 301, 75, 20, "20DF14EB", ""},            // 29
+    {"GUIDE", 100, 301, 75, 20, "20DFD52A", ""},          // 30
+    {"*", 20, 328, 55, 20, "20DF4EB1", ""},               // 31
+    {"**", 80, 328, 55, 20, "20DF8E71", ""},              // 32
+    {"***", 140, 328, 55, 20, "20DFC639", ""},            // 33
+    {"****", 200, 328, 55, 20, "20DF8679", ""},           // 34
+    {"^", 180, 141, 75, 30, "20DF00FF", ""},              // 35
+    {"", 180, 170, 75, 35, "20DF807F", "Канал вниз"},     // 36
+    {"^", 20, 141, 75, 30, "20DF40BF", ""},               // 37
+    {"", 20, 170, 75, 35, "20DFC03F", "Громкость вниз"},  // 38
+    {"SUBTITLE", 180, 353, 75, 20, "20DF9C63", ""},       // 39
+    {"TEXT", 20, 353, 75, 20, "20DF04FB", ""},            // 40
+    {"T.OPT", 100, 353, 75, 20, "20DF847B", ""},          // 41
+    {"=", 180, 374, 75, 20, "20DF5DA2", ""},              // 42
+    {"", 20, 374, 75, 20, "20DF8D72", "Стоп"},            // 43
+    {">", 100, 374, 75, 20, "20DF0DF2", ""},              // 44
+    {"SIMPLINK", 180, 396, 75, 20, "20DF7E81", ""},       // 45
+    {"<<", 20, 396, 75, 20, "20DFF10E", ""},              // 46
+    {">>", 100, 396, 75, 20, "20DF718E", ""},             // 47
+    {"AD", 20, 418, 75, 20, "20DF8976", ""},              // 48
+    {"( I )", 25, 15, 75, 20, "20DF10EF", ""},            // 49
+};
+
+// Worked out by hand, not by the conversion under test.
+const QHash<int, QByteArray> kHandWorked = {
+    {1, "/irc?volume=551489520"},
+    {36, "/irc?volume=551518335"},
+    {48, "/irc?volume=551520630"},
+    {49, "/irc?volume=551489775"},
+};
+
+} // namespace
+
+class TestRemote : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void eachKeySendsItsCodeInDecimal_data();
+    void eachKeySendsItsCodeInDecimal();
+    void keyboardActivationSends();
+    void sameKeyTwiceSendsTwice();
+    void showingThePageSendsNothing();
+
+    void hexToInteger_data();
+    void hexToInteger();
+
+private:
+    QPushButton *key(int number) const
+    {
+        return m_window->find<QPushButton>(QStringLiteral("key%1").arg(number));
+    }
+    void openRemotePage();
+    QByteArray press(int number);
+
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<RunningMainForm> m_window;
+    QGroupBox *m_page = nullptr;
+};
+
+void TestRemote::init()
+{
+    m_server = std::make_unique<TestHttpServer>();
+    m_window = std::make_unique<RunningMainForm>();
+    m_window->pointAt(m_server->port());
+    m_page = m_window->find<QGroupBox>(QStringLiteral("remotePage"));
+    QVERIFY(m_page);
+}
+
+void TestRemote::cleanup()
+{
+    m_window.reset();
+    m_server.reset();
+}
+
+void TestRemote::openRemotePage()
+{
+    QTabBar *bar = m_window->tabs->tabBar();
+    QCOMPARE(bar->tabText(1), QStringLiteral("Пульт"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QCOMPARE(m_window->tabs->currentIndex(), 1);
+    QTRY_VERIFY(m_page->isVisible());
+}
+
+// Clicks the key where the user would see it and returns what the server got.
+QByteArray TestRemote::press(int number)
+{
+    QPushButton *k = key(number);
+    if (!k)
+        return "no key" + QByteArray::number(number);
+    const QPoint centre = k->mapTo(m_window->window, k->rect().center());
+    if (m_window->window->childAt(centre) != k)
+        return "key" + QByteArray::number(number) + " is covered";
+    const int before = m_server->requestCount();
+    QTest::mouseClick(k, Qt::LeftButton);
+    if (!m_server->waitForRequests(before + 1, 5s))
+        return "nothing sent";
+    return m_server->lastRequest().target;
+}
+
+void TestRemote::eachKeySendsItsCodeInDecimal_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("spokenName");
+    QTest::addColumn<bool>("red");
+    QTest::addColumn<QByteArray>("path");
+
+    for (int n = 1; n <= int(std::size(kExpected)); ++n) {
+        const ExpectedKey &k = kExpected[n - 1];
+        bool ok = false;
+        const uint code = QString::fromLatin1(k.code).toUInt(&ok, 16);
+        QVERIFY(ok);
+        const QByteArray path = kHandWorked.value(n, "/irc?volume=" + QByteArray::number(code));
+        QTest::addRow("key%d %s", n, k.caption)
+            << n << QString::fromUtf8(k.caption) << QRect(k.left, k.top, k.width, k.height)
+            << QString::fromUtf8(k.spokenName) << (n == 31) << path;
+    }
+}
+
+void TestRemote::eachKeySendsItsCodeInDecimal()
+{
+    QFETCH(int, number);
+    QFETCH(QString, caption);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, spokenName);
+    QFETCH(bool, red);
+    QFETCH(QByteArray, path);
+
+    openRemotePage();
+    QCOMPARE(m_page->geometry(), QRect(15, 125, 450, 443));
+    QPushButton *k = key(number);
+    QVERIFY(k);
+    QCOMPARE(k->parentWidget(), m_page);
+    QCOMPARE(k->geometry(), geometry);
+    QCOMPARE(k->text(), caption);
+    QCOMPARE(k->accessibleName(), spokenName);
+    // A point on the face, clear of the frame and of the centred caption.
+    const QColor face = k->grab().toImage().pixelColor(6, k->height() / 2);
+    if (red)
+        QCOMPARE(face, QColor(255, 0, 0));
+    else
+        QVERIFY2(qAbs(face.red() - face.green()) < 16 && qAbs(face.red() - face.blue()) < 16,
+                 qPrintable(face.name()));
+
+    QCOMPARE(press(number), path);
+    QCOMPARE(m_server->requestCount(), 1);
+    QCOMPARE(m_window->url->text().toLatin1(), m_server->baseUrl() + path);
+}
+
+void TestRemote::keyboardActivationSends()
+{
+    openRemotePage();
+    QPushButton *ok = key(24);
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Space);
+    QVERIFY(m_server->waitForRequests(1, 5s));
+    QCOMPARE(m_server->lastRequest().target, QByteArray("/irc?volume=551494365"));
+}
+
+void TestRemote::sameKeyTwiceSendsTwice()
+{
+    openRemotePage();
+    QCOMPARE(press(19), QByteArray("/irc?volume=551522415"));
+    QCOMPARE(press(19), QByteArray("/irc?volume=551522415"));
+    QCOMPARE(m_server->requestCount(), 2);
+}
+
+void TestRemote::showingThePageSendsNothing()
+{
+    const QString urlBefore = m_window->url->text();
+    openRemotePage();
+    QTabBar *bar = m_window->tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QTRY_VERIFY(!m_page->isVisible());
+    openRemotePage();
+    // Every request runs to its end inside the click, so none can still be on its way.
+    QCOMPARE(m_server->requestCount(), 0);
+    QCOMPARE(m_window->url->text(), urlBefore);
+}
+
+void TestRemote::hexToInteger_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("expected");
+
+    QTest::newRow("upper case") << "20DF0FF0" << qint64(551489520);
+    QTest::newRow("lower case") << "20df0ff0" << qint64(551489520);
+    QTest::newRow("mixed case") << "20dF0Ff0" << qint64(551489520);
+    QTest::newRow("stops at a non-hex letter") << "20DFG0FF" << qint64(0x20DF);
+    QTest::newRow("stops at a space") << "20 DF" << qint64(0x20);
+    QTest::newRow("stops at once") << "x20DF" << qint64(0);
+    QTest::newRow("full-width digit is no digit") << QStringLiteral("2\uFF10") << qint64(2);
+    QTest::newRow("empty") << "" << qint64(0);
+    QTest::newRow("null") << QString() << qint64(0);
+    QTest::newRow("all ones stays unsigned") << "FFFFFFFF" << qint64(4294967295);
+    QTest::newRow("a ninth digit wraps in 32 bits") << "123456789" << qint64(0x23456789);
+}
+
+void TestRemote::hexToInteger()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, expected);
+
+    QCOMPARE(qint64(THIConvertor::hexToInteger(text)), expected);
+
+    THIConvertor converter(THIConvertor::Mode::HexToInteger);
+    QList<Value> results;
+    converter.onResult.link([&results](const Value &v) { results << v; });
+    const bool wasOn = Delivery::isOn();
+    Delivery::setOn(true);
+    converter.doConvert(text);
+    Delivery::setOn(wasOn);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results[0].kind(), Value::Kind::Integer);
+    QCOMPARE(results[0].toText(), QString::number(expected));
+}
+
+QTEST_MAIN(TestRemote)
+#include "tst_remote.moc"
