@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+#include <iterator>
+
 namespace {
 
 struct Key {
@@ -67,7 +69,7 @@ constexpr Key kKeys[] = {
     {"( I )", 25, 15, 75, 20, "20DF10EF"},      // 49
 };
 constexpr int kKeyCount = int(std::size(kKeys));
-static_assert(std::tuple_size_v<decltype(TClassChildGroupBox_17DBC80::keys)> + 1 == kKeyCount);
+static_assert(std::tuple_size_v<TClassChildGroupBox_17DBC80::Keys> + 1 == kKeyCount);
 
 constexpr int kRedKey = 31;
 
@@ -92,9 +94,9 @@ std::unique_ptr<THIButton> makeKey(QWidget *box, int number)
     return key;
 }
 
-std::array<std::unique_ptr<THIButton>, 48> makeKeys(QWidget *box)
+TClassChildGroupBox_17DBC80::Keys makeKeys(QWidget *box)
 {
-    std::array<std::unique_ptr<THIButton>, 48> keys;
+    TClassChildGroupBox_17DBC80::Keys keys;
     for (size_t i = 0; i < keys.size(); ++i)
         keys[i] = makeKey(box, int(i) + 1);
     return keys;

@@ -18,11 +18,13 @@ class QWidget;
 class TClassChildGroupBox_17DBC80 : public Schema
 {
 public:
+    using Keys = std::array<std::unique_ptr<THIButton>, 48>; // an array frees from the last
+
     explicit TClassChildGroupBox_17DBC80(QWidget *mainWindow);
 
     THIGroupBox box;
     THIEditMulti inner{1, 1};
-    std::array<std::unique_ptr<THIButton>, 48> keys; // keys 1 .. 48; an array frees from the last
+    Keys keys; // keys 1 .. 48
     THIConvertor codeConverter{THIConvertor::Mode::HexToInteger};
     THIFormatStr pathFormatter;
     std::unique_ptr<THIButton> powerKey; // key 49, "( I )"
