@@ -1,0 +1,46 @@
+# Installation, the Debian package, and the wiring of the board simulator's
+# tests (included last, when every target exists).
+include(GNUInstallDirs)
+
+if(TARGET korvane)
+  install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET korvane-board)
+  install(TARGETS korvane-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/korvane.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/icons/korvane.png)
+  install(FILES ${CMAKE_SOURCE_DIR}/app/icons/korvane.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/24x24/apps)
+endif()
+
+# Test executables are made in tests/, after tools/: only here can they be
+# told where the simulator is and be linked with its core.
+foreach(test tst_board tst_board_input tst_board_process)
+  if(TARGET ${test} AND TARGET korvane-board)
+    target_link_libraries(${test} PRIVATE korvane_board_core)
+    target_compile_definitions(${test} PRIVATE KORVANE_BOARD_EXE="$<TARGET_FILE:korvane-board>")
+    add_dependencies(${test} korvane-board)
+  endif()
+endforeach()
+if(TARGET tst_board_process)
+  target_link_libraries(tst_board_process PRIVATE Qt6::Network)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Korvane developers")
+set(CPACK_PACKAGE_CONTACT "Korvane developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop tool that drives an aREST board over HTTP")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Korvane sets the pins of a microcontroller board running the aREST framework, reads them, "
+    "and has the board send infrared remote-control codes, one HTTP GET per click. "
+    "Includes korvane-board, a small simulated board on 127.0.0.1 for trying it without hardware.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvane developers")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,299 @@
+#include "HttpExchange.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <sys/socket.h>
+
+#ifndef KORVANE_BOARD_EXE
+#error "KORVANE_BOARD_EXE names the simulator executable (set in cmake/Install.cmake)"
+#endif
+
+namespace {
+
+const QByteArray kRoot = R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})" "\r\n";
+
+// The real simulator in a process of its own, on a port the OS picked, as
+// announced on its first line of output.
+class RunningBoard
+{
+public:
+    explicit RunningBoard(QStringList args = {QStringLiteral("--port"), QStringLiteral("0")})
+    {
+        m_process.start(QStringLiteral(KORVANE_BOARD_EXE), args);
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+        }
+        m_first = m_process.readLine().trimmed();
+        port = m_first.mid(m_first.lastIndexOf(':') + 1).toUShort();
+    }
+    ~RunningBoard()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+    QByteArray firstLine() const { return m_first; }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    // Everything printed after the first line, so far.
+    QByteArray log()
+    {
+        m_log += m_process.readAllStandardOutput();
+        return m_log;
+    }
+
+    quint16 port = 0;
+
+private:
+    QProcess m_process;
+    QByteArray m_first;
+    QByteArray m_log;
+};
+
+enum Ending { WaitForReply, HalfClose, Vanish };
+
+// One connection of its own: sends `request`, ends as told, and returns all
+// that comes back until the board closes.
+QByteArray exchange(const QHostAddress &host, quint16 port, const QByteArray &request,
+                    Ending ending = HalfClose)
+{
+    QTcpSocket socket;
+    socket.connectToHost(host, port);
+    if (!socket.waitForConnected(5000))
+        return "no connection: " + socket.errorString().toUtf8();
+    socket.write(request);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) {
+    }
+    if (ending == Vanish) {
+        // Linger 0: the close resets the connection, so the board's reply meets a dead socket.
+        const linger reset{1, 0};
+        ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        return {};
+    }
+    if (ending == HalfClose)
+        ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
+    QByteArray reply;
+    const QDeadlineTimer deadline(10000);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        socket.waitForReadyRead(int(deadline.remainingTime()));
+        reply += socket.readAll();
+    }
+    return reply + socket.readAll();
+}
+
+QByteArray exchange(quint16 port, const QByteArray &request, Ending ending = HalfClose)
+{
+    return exchange(QHostAddress(QHostAddress::LocalHost), port, request, ending);
+}
+
+QByteArray body(const QByteArray &response)
+{
+    const auto at = response.indexOf("\r\n\r\n");
+    return at < 0 ? QByteArray() : response.mid(at + 4);
+}
+
+} // namespace
+
+class TestBoardProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_board.reset(); }
+    void answersOneRequestPerConnection();
+    void theProgramsClientReadsTheReplies_data();
+    void theProgramsClientReadsTheReplies();
+    void logsEachRequestOnOneLine_data();
+    void logsEachRequestOnOneLine();
+    void survivesGarbage_data();
+    void survivesGarbage();
+    void listensWhereTold_data();
+    void listensWhereTold();
+    void refusesAPortInUse();
+    void readsItsCommandLine_data();
+    void readsItsCommandLine();
+
+private:
+    std::unique_ptr<RunningBoard> m_board;
+};
+
+void TestBoardProcess::initTestCase()
+{
+    m_board = std::make_unique<RunningBoard>();
+    QVERIFY2(m_board->firstLine().startsWith("Listening on 127.0.0.1:"), m_board->firstLine());
+    QVERIFY(m_board->port != 0);
+}
+
+void TestBoardProcess::answersOneRequestPerConnection()
+{
+    const QByteArray written = exchange(m_board->port, "GET /digital/4/1 HTTP/1.1\r\nHost: x\r\n\r\n",
+                                        WaitForReply);
+    const QByteArray expected = R"({"message": "Pin D4 set to 1", "id": "1", "name": "aRest", "connected": true})" "\r\n";
+    QVERIFY2(written.startsWith("HTTP/1.1 200 OK\r\n"), written);
+    QVERIFY(written.contains("\r\nConnection: close\r\n"));
+    QVERIFY(written.contains("\r\nContent-Length: " + QByteArray::number(expected.size()) + "\r\n"));
+    QCOMPARE(body(written), expected);
+
+    // The level outlives the connection that wrote it.
+    QCOMPARE(body(exchange(m_board->port, "GET /digital/4 HTTP/1.1\r\n\r\n", WaitForReply)),
+             QByteArray(R"({"return_value": 1, "id": "1", "name": "aRest", "connected": true})" "\r\n"));
+}
+
+void TestBoardProcess::theProgramsClientReadsTheReplies_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<long>("status");
+    QTest::addColumn<QByteArray>("reply");
+
+    QTest::newRow("root") << QStringLiteral("/") << 200L << kRoot;
+    QTest::newRow("mode") << QStringLiteral("/mode/13/o") << 200L
+                          << QByteArray(R"({"message": "Pin D13 set to output", "id": "1", "name": "aRest", "connected": true})" "\r\n");
+    QTest::newRow("keypad code") << QStringLiteral("/irc?volume=551489775") << 200L
+                                 << QByteArray(R"({"return_value": 1, "id": "1", "name": "aRest", "connected": true})" "\r\n");
+    QTest::newRow("typed Cyrillic") << QStringLiteral("/analog/4/пять") << 200L
+                                    << QByteArray(R"({"message": "Pin A4 set to 0", "id": "1", "name": "aRest", "connected": true})" "\r\n");
+    QTest::newRow("unknown path") << QStringLiteral("/nothing/here") << 404L
+                                  << QByteArray(R"({"message": "Request not found", "id": "1", "name": "aRest", "connected": true})" "\r\n");
+}
+
+void TestBoardProcess::theProgramsClientReadsTheReplies()
+{
+    QFETCH(QString, path);
+    QFETCH(long, status);
+    QFETCH(QByteArray, reply);
+
+    const auto result = Http::get("http://127.0.0.1:" + QString::number(m_board->port) + path);
+    QVERIFY(result.opened);
+    QCOMPARE(result.code, 0);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.body, reply);
+}
+
+void TestBoardProcess::logsEachRequestOnOneLine_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("write") << QByteArray("GET /digital/7/1 HTTP/1.1\r\n\r\n") << QByteArray("GET /digital/7/1 -> 200");
+    QTest::newRow("raw target, not decoded") << QByteArray("GET /digital/%37 HTTP/1.1\r\n\r\n")
+                                             << QByteArray("GET /digital/%37 -> 200");
+    QTest::newRow("unknown") << QByteArray("GET /nope HTTP/1.0\r\n\r\n") << QByteArray("GET /nope -> 404");
+    QTest::newRow("control bytes") << QByteArray("GET /\x01\x7f HTTP/1.1\r\n\r\n") << QByteArray("GET /\\x01\\x7F -> 404");
+    QTest::newRow("other method") << QByteArray("DELETE /digital/7 HTTP/1.1\r\n\r\n") << QByteArray("DELETE /digital/7 -> 405");
+    QTest::newRow("garbled line") << QByteArray("\x02zap\r\n\r\n") << QByteArray("BAD \\x02zap -> 400");
+}
+
+void TestBoardProcess::logsEachRequestOnOneLine()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, line);
+
+    exchange(m_board->port, request);
+    QTRY_VERIFY2(m_board->log().contains('\n' + line + '\n') || m_board->log().startsWith(line + '\n'),
+                 m_board->log());
+}
+
+void TestBoardProcess::survivesGarbage_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<QByteArray>("statusLine"); // empty: whatever comes, if anything
+
+    const QByteArray hello("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03\x00\xff", 13);
+    QTest::newRow("tls hello") << hello << int(HalfClose) << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("tls hello, then waits") << hello << int(WaitForReply) << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("no line end, half-closed") << QByteArray("GET /digital/4/1") << int(HalfClose)
+                                              << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("no blank line, waits") << QByteArray("GET /digital/4/1 HTTP/1.1\r\n") << int(WaitForReply)
+                                          << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("bare LF") << QByteArray("GET /digital/4/1 HTTP/1.1\n\n") << int(WaitForReply)
+                             << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("NUL in target") << QByteArray("GET /\0\0 HTTP/1.1\r\n\r\n", 22) << int(WaitForReply)
+                                   << QByteArray("HTTP/1.1 404 Not Found");
+    QTest::newRow("1 MiB line") << QByteArray(1 << 20, 'A') << int(WaitForReply) << QByteArray();
+    QTest::newRow("100 KiB of headers") << "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(100 << 10, 'p') + "\r\n\r\n"
+                                        << int(WaitForReply) << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("silent, half-closed") << QByteArray() << int(HalfClose) << QByteArray();
+    QTest::newRow("vanishes mid-line") << QByteArray("GET /digi") << int(Vanish) << QByteArray();
+    QTest::newRow("vanishes after asking") << QByteArray("GET / HTTP/1.1\r\n\r\n") << int(Vanish) << QByteArray();
+}
+
+// Whatever one client does, the next one is answered.
+void TestBoardProcess::survivesGarbage()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, ending);
+    QFETCH(QByteArray, statusLine);
+
+    const QByteArray reply = exchange(m_board->port, request, Ending(ending));
+    if (!statusLine.isEmpty())
+        QVERIFY2(reply.startsWith(statusLine + "\r\n"), reply.left(200));
+    QCOMPARE(body(exchange(m_board->port, "GET / HTTP/1.1\r\n\r\n", WaitForReply)), kRoot);
+    QVERIFY(m_board->running());
+}
+
+void TestBoardProcess::listensWhereTold_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("another loopback address") << QStringLiteral("127.0.0.2") << QByteArray("127.0.0.2");
+    QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << QByteArray("[::1]");
+}
+
+void TestBoardProcess::listensWhereTold()
+{
+    QFETCH(QString, address);
+    QFETCH(QByteArray, shown);
+
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress(address), 0))
+        QSKIP("this machine cannot listen on that loopback address");
+    probe.close();
+
+    RunningBoard board({QStringLiteral("--address"), address, QStringLiteral("--port"), QStringLiteral("0")});
+    QCOMPARE(board.firstLine(), "Listening on " + shown + ':' + QByteArray::number(board.port));
+    QCOMPARE(body(exchange(QHostAddress(address), board.port, "GET / HTTP/1.1\r\n\r\n")), kRoot);
+}
+
+void TestBoardProcess::refusesAPortInUse()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+    QProcess board;
+    board.start(QStringLiteral(KORVANE_BOARD_EXE), {QStringLiteral("--port"), QString::number(holder.serverPort())});
+    QVERIFY(board.waitForFinished(10000));
+    QCOMPARE(board.exitCode(), 1);
+    QVERIFY2(board.readAllStandardError().contains("cannot listen on 127.0.0.1 port"), "no reason given");
+}
+
+void TestBoardProcess::readsItsCommandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("says");
+
+    QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("--port N");
+    QTest::newRow("port out of range") << QStringList{"--port", "70000"} << 2 << QByteArray("bad port 70000");
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << QByteArray("unknown option --frobnicate");
+}
+
+void TestBoardProcess::readsItsCommandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, says);
+
+    QProcess board;
+    board.start(QStringLiteral(KORVANE_BOARD_EXE), args);
+    QVERIFY(board.waitForFinished(10000));
+    QCOMPARE(board.exitCode(), exitCode);
+    QVERIFY((board.readAllStandardOutput() + board.readAllStandardError()).contains(says));
+}
+
+QTEST_GUILESS_MAIN(TestBoardProcess)
+#include "tst_board_process.moc"
