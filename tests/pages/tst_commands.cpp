@@ -1,0 +1,251 @@
+#include "GpioRow.h"
+#include "RunningMainForm.h"
+#include "TClassChildGroupBox_17D9AD0.h"
+#include "TestHttpServer.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Pins top to bottom on screen, and in the order the page creates its rows.
+const QStringList kPinsOnScreen = {"0", "2", "4", "5", "12", "13", "14", "15", "16"};
+const QStringList kPinsInSlotOrder = {"4", "5", "0", "2", "15", "13", "12", "14", "16"};
+
+// "gpioRow13/write1": a control inside a row panel of the window.
+template<class T>
+T *control(QWidget *window, const QString &path)
+{
+    const QStringList parts = path.split(u'/');
+    QWidget *panel = window->findChild<QWidget *>(parts[0]);
+    return panel ? panel->findChild<T *>(parts[1]) : nullptr;
+}
+
+// Types over the box's text as a user would; QTest::keyClicks takes only
+// Latin-1, so other characters come as key events carrying their text.
+void typeOver(QLineEdit *box, const QString &text)
+{
+    RunningMainForm::retype(box, {});
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(box, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+} // namespace
+
+class CommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_server = std::make_unique<TestHttpServer>();
+        m_form = std::make_unique<RunningMainForm>();
+        m_form->pointAt(m_server->port());
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        m_server.reset();
+    }
+
+    void everyButtonSendsItsPath_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("path");
+        for (const QString &pin : kPinsOnScreen) {
+            const QByteArray p = pin.toLatin1();
+            const QString row = QStringLiteral("gpioRow") + pin + u'/';
+            QTest::newRow(qPrintable(pin + " >mode")) << row + "modeIn" << "/mode/" + p + "/i";
+            QTest::newRow(qPrintable(pin + " <mode")) << row + "modeOut" << "/mode/" + p + "/o";
+            QTest::newRow(qPrintable(pin + " <0")) << row + "write0" << "/digital/" + p + "/0";
+            QTest::newRow(qPrintable(pin + " <1")) << row + "write1" << "/digital/" + p + "/1";
+            QTest::newRow(qPrintable(pin + " >read")) << row + "read" << "/digital/" + p;
+            QTest::newRow(qPrintable(pin + " <analog")) << row + "analogWrite" << "/analog/" + p + "/0";
+        }
+        QTest::newRow("IR <") << "irRow/irSend" << QByteArray("/irc?volume=0");
+    }
+
+    void everyButtonSendsItsPath()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, path);
+        auto *b = control<QPushButton>(m_form->window, button);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(m_server->waitForRequests(1, 5s));
+        QCOMPARE(m_server->requestCount(), 1);
+        QCOMPARE(m_server->lastRequest().target, path);
+        QCOMPARE(m_form->url->text(), QString::fromLatin1(m_server->baseUrl() + path));
+        QCOMPARE(m_form->reply->text(), QStringLiteral("ok"));
+    }
+
+    void typedValuesGoIntoThePathAsTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("urlPath"); // as the URL box shows it
+        QTest::addColumn<QByteArray>("target"); // as the request line carries it
+
+        const QString analog = QStringLiteral("gpioRow12/analogValue");
+        const QString write = QStringLiteral("gpioRow12/analogWrite");
+        QTest::newRow("analog empty") << analog << "" << write << "/analog/12/" << QByteArray("/analog/12/");
+        QTest::newRow("analog number") << analog << "1023" << write << "/analog/12/1023" << QByteArray("/analog/12/1023");
+        QTest::newRow("analog spaces") << analog << " 1 2 " << write << "/analog/12/ 1 2 " << QByteArray("/analog/12/%201%202%20");
+        QTest::newRow("analog letters and %") << analog << "50%x" << write << "/analog/12/50%x" << QByteArray("/analog/12/50%x");
+        QTest::newRow("analog placeholders") << analog << "%1%2" << write << "/analog/12/%1%2" << QByteArray("/analog/12/%1%2");
+        QTest::newRow("analog non-ASCII") << analog << "жq" << write << "/analog/12/жq" << QByteArray("/analog/12/%D0%B6q");
+
+        const QString code = QStringLiteral("irRow/irCode");
+        const QString send = QStringLiteral("irRow/irSend");
+        QTest::newRow("IR empty") << code << "" << send << "/irc?volume=" << QByteArray("/irc?volume=");
+        QTest::newRow("IR hex as typed") << code << "20DF10EF" << send << "/irc?volume=20DF10EF" << QByteArray("/irc?volume=20DF10EF");
+        QTest::newRow("IR URL characters") << code << "a&b=c?d%" << send << "/irc?volume=a&b=c?d%" << QByteArray("/irc?volume=a&b=c?d%");
+        QTest::newRow("IR placeholder") << code << "%1" << send << "/irc?volume=%1" << QByteArray("/irc?volume=%1");
+        QTest::newRow("IR space") << code << "1 2" << send << "/irc?volume=1 2" << QByteArray("/irc?volume=1%202");
+    }
+
+    void typedValuesGoIntoThePathAsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        QFETCH(QString, urlPath);
+        QFETCH(QByteArray, target);
+        auto *edit = control<QLineEdit>(m_form->window, box);
+        QVERIFY(edit);
+        typeOver(edit, typed);
+        QCOMPARE(edit->text(), typed);
+
+        QTest::mouseClick(control<QPushButton>(m_form->window, button), Qt::LeftButton);
+        QVERIFY(m_server->waitForRequests(1, 5s));
+        QCOMPARE(m_server->requestCount(), 1);
+        QCOMPARE(m_server->lastRequest().target, target);
+        QCOMPARE(m_form->url->text(), QString::fromLatin1(m_server->baseUrl()) + urlPath);
+        QCOMPARE(edit->text(), typed);
+    }
+
+    void sameButtonTwiceSendsTwice_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("GPIO <1") << "gpioRow13/write1" << QByteArray("/digital/13/1");
+        QTest::newRow("GPIO >read") << "gpioRow16/read" << QByteArray("/digital/16");
+        QTest::newRow("IR <") << "irRow/irSend" << QByteArray("/irc?volume=0");
+    }
+
+    void sameButtonTwiceSendsTwice()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, path);
+        auto *b = control<QPushButton>(m_form->window, button);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(m_server->waitForRequests(2, 5s));
+        QCOMPARE(m_server->requestCount(), 2);
+        QCOMPARE(m_server->requests()[0].target, path);
+        QCOMPARE(m_server->requests()[1].target, path);
+    }
+
+    void spareBoxAndLedSendNothing()
+    {
+        auto *spare = control<QLineEdit>(m_form->window, "gpioRow5/spare");
+        QCOMPARE(spare->text(), QStringLiteral("Edit"));
+        RunningMainForm::retype(spare, QStringLiteral("SPARE"));
+        QTest::mouseClick(control<QWidget>(m_form->window, "gpioRow5/led"), Qt::LeftButton);
+        QTest::mouseClick(control<QWidget>(m_form->window, "irRow/led"), Qt::LeftButton);
+        QCOMPARE(m_server->requestCount(), 0);
+
+        for (const char *name : {"modeIn", "modeOut", "write0", "write1", "read", "analogWrite"})
+            QTest::mouseClick(control<QPushButton>(m_form->window, QStringLiteral("gpioRow5/") + name), Qt::LeftButton);
+        QVERIFY(m_server->waitForRequests(6, 5s));
+        for (const TestHttpServer::Request &r : m_server->requests())
+            QVERIFY2(!r.target.contains("SPARE"), r.target.constData());
+        QCOMPARE(spare->text(), QStringLiteral("SPARE"));
+    }
+
+    void portChangeReachesTheNextRequest()
+    {
+        auto *b = control<QPushButton>(m_form->window, "gpioRow2/write0");
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(m_server->waitForRequests(1, 5s));
+
+        TestHttpServer other;
+        RunningMainForm::retype(m_form->portBox, QString::number(other.port()));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(other.waitForRequests(1, 5s));
+        QCOMPARE(other.lastRequest().target, QByteArray("/digital/2/0"));
+        QCOMPARE(m_server->requestCount(), 1);
+        QCOMPARE(m_form->url->text(), QString::fromLatin1(other.baseUrl() + "/digital/2/0"));
+    }
+
+    void labelsAppearAtStartUpTopToBottom()
+    {
+        m_form.reset();
+        Delivery::setOn(false);
+        TClassMainForm_176FB70 schema;
+        QWidget *window = schema.form.widget();
+        QList<QWidget *> rows;
+        for (const QString &pin : kPinsOnScreen) {
+            rows << window->findChild<QWidget *>(QStringLiteral("gpioRow") + pin);
+            QVERIFY(rows.last());
+            QCOMPARE(rows.last()->findChild<QLabel *>("pinLabel")->text(), QString());
+        }
+
+        schema.start();
+        std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+        QStringList labels;
+        for (QWidget *row : std::as_const(rows))
+            labels << row->findChild<QLabel *>("pinLabel")->text();
+        QCOMPARE(labels, QStringList({"GPIO0", "GPIO2", "GPIO4", "GPIO5", "GPIO12", "GPIO13",
+                                      "GPIO14", "GPIO15", "GPIO16"}));
+        QCOMPARE(window->findChild<QLineEdit *>("irCode")->text(), QStringLiteral("0"));
+        Delivery::setOn(false);
+    }
+
+    void startUpInputReachesGpioRowsInSlotOrder()
+    {
+        m_form.reset();
+        Delivery::setOn(false);
+        QWidget window;
+        THIMultiElement container(1);
+        auto &page = container.create<TClassChildGroupBox_17D9AD0>(&window);
+        QStringList reached;
+        for (int k = 0; k < TClassChildGroupBox_17D9AD0::kGpioSlots; ++k) {
+            auto *row = dynamic_cast<GpioRow *>(page.rowSlots[size_t(k)].child());
+            QVERIFY(row);
+            // Linked after the row's own label link: sees the label already set.
+            row->inner.onEvent[0].link([&reached, row](const Value &) {
+                reached << row->pinLabel.widget()->text();
+            });
+        }
+        Delivery::setOn(true);
+        container.doWork(0, Value());
+        Delivery::setOn(false);
+
+        QStringList expected;
+        for (const QString &pin : kPinsInSlotOrder)
+            expected << QStringLiteral("GPIO") + pin;
+        QCOMPARE(reached, expected);
+        QCOMPARE(window.findChild<QLineEdit *>("irCode")->text(), QStringLiteral("0"));
+    }
+
+private:
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<RunningMainForm> m_form;
+};
+
+QTEST_MAIN(CommandsTest)
+#include "tst_commands.moc"
