@@ -34,10 +34,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Korvane developers")
 set(CPACK_PACKAGE_CONTACT "Korvane developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop tool that drives an aREST board over HTTP")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Korvane sets the pins of a microcontroller board running the aREST framework, reads them, "
-    "and has the board send infrared remote-control codes, one HTTP GET per click. "
-    "Includes korvane-board, a small simulated board on 127.0.0.1 for trying it without hardware.")
+# One string: CPack would join several with semicolons.
+set(CPACK_PACKAGE_DESCRIPTION "Korvane sets the pins of a microcontroller board running the aREST \
+framework, reads them back and has the board send infrared remote-control codes, one HTTP GET per \
+click. The package also holds korvane-board, a simulated board on 127.0.0.1 for trying the \
+program without hardware.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvane developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
