@@ -59,7 +59,7 @@ std::vector<std::uint8_t> echoRequest(Echo echo, int payloadSize)
     packet[6] = std::uint8_t(echo.seq >> 8);
     packet[7] = std::uint8_t(echo.seq);
     for (std::size_t i = kHeaderSize; i < packet.size(); ++i)
-        packet[i] = std::uint8_t(i - kHeaderSize);
+        packet[i] = std::uint8_t(0xA5 + i); // not zero: a zero odd last byte hides a wrong sum
     const std::uint16_t sum = checksum(packet);
     packet[2] = std::uint8_t(sum >> 8);
     packet[3] = std::uint8_t(sum);

@@ -1,0 +1,126 @@
+// Times THIPing against 127.0.0.1 with each kind of ICMP socket, here and,
+// when allowed, in a loopback-only network namespace of its own where
+// datagram ping sockets are opened to every group. Nothing leaves loopback.
+#include "Delivery.h"
+#include "Figures.h"
+#include "ProcessStats.h"
+#include "THIPing.h"
+
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kTimed = 2000;
+constexpr int kSilent = 200;
+constexpr int kInARow = 1000;
+
+struct Kind {
+    const char *name;
+    IcmpSockets sockets;
+};
+constexpr Kind kKinds[] = {{"datagram", IcmpSockets::DatagramOnly}, {"raw", IcmpSockets::RawOnly}};
+
+struct Probe {
+    explicit Probe(IcmpSockets sockets) : ping({1, 1ms, sockets})
+    {
+        ping.host.link([] { return Value("127.0.0.1"); });
+        ping.onSuccess.link([this](const Value &) { ++answered; });
+    }
+    // Microseconds of each of `runs` probes.
+    std::vector<double> time(int runs)
+    {
+        std::vector<double> us;
+        us.reserve(std::size_t(runs));
+        for (int i = 0; i < runs; ++i) {
+            const auto start = Clock::now();
+            ping.doPing({});
+            us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+        return us;
+    }
+    THIPing ping;
+    int answered = 0;
+};
+
+void measure(const char *where, bool silent)
+{
+    for (const Kind &kind : kKinds) {
+        const int runs = silent ? kSilent : kTimed;
+        Probe warm(kind.sockets);
+        warm.time(20);
+        if (!silent && warm.answered == 0) {
+            std::printf("%s, %s: no answer at all (no such socket here?)\n", where, kind.name);
+            continue;
+        }
+        Probe probe(kind.sockets);
+        const Spread s = spread(probe.time(runs));
+        std::printf("%s, %s, %s: one probe %s, %d/%d answered\n", where, kind.name,
+                    silent ? "host silent" : "127.0.0.1", describe(s, "us", 1).c_str(), probe.answered, runs);
+        if (silent)
+            continue;
+
+        Probe row(kind.sockets);
+        const int fdsBefore = ProcessStats::openFds();
+        row.time(1);
+        const long rssFirst = ProcessStats::rssKiB();
+        row.time(kInARow - 1);
+        std::printf("%s, %s: %d probes in a row: open fds %d before, %d after; RSS %ld KiB after the first, "
+                    "%ld KiB after the last; %d answered\n",
+                    where, kind.name, kInARow, fdsBefore, ProcessStats::openFds(), rssFirst, ProcessStats::rssKiB(),
+                    row.answered);
+    }
+    std::fflush(stdout);
+}
+
+bool writeSysctl(const char *name, const char *value)
+{
+    const std::string path = std::string("/proc/sys/net/ipv4/") + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, value, std::strlen(value)) == ssize_t(std::strlen(value));
+    if (fd >= 0)
+        ::close(fd);
+    return written;
+}
+
+bool enterLoopbackOnly()
+{
+    if (::unshare(CLONE_NEWNET) != 0)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq request{};
+    std::strcpy(request.ifr_name, "lo");
+    bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    request.ifr_flags |= IFF_UP;
+    up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return up && writeSysctl("ping_group_range", "0 2147483647");
+}
+
+} // namespace
+
+int main()
+{
+    Delivery::setOn(true);
+    measure("this namespace", false);
+    if (!enterLoopbackOnly()) {
+        std::printf("own namespace: not allowed (needs root or CAP_SYS_ADMIN)\n");
+        return 0;
+    }
+    measure("own namespace", false);
+    if (writeSysctl("icmp_echo_ignore_all", "1"))
+        measure("own namespace", true);
+    return 0;
+}

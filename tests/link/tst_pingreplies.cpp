@@ -1,0 +1,193 @@
+#include "Delivery.h"
+#include "IcmpPacket.h"
+#include "LoopbackOnly.h"
+#include "THIPing.h"
+
+#include <QTest>
+
+#include <netinet/ip_icmp.h>
+#include <poll.h>
+
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Forged { Reply, WrongSequence, WrongIdentifier, BadChecksum, Unreachable, UnreachableForOther };
+
+using Packet = std::vector<std::uint8_t>;
+
+void put16(Packet &p, std::size_t at, std::uint16_t v)
+{
+    p[at] = std::uint8_t(v >> 8);
+    p[at + 1] = std::uint8_t(v);
+}
+
+void seal(Packet &icmp)
+{
+    put16(icmp, 2, 0);
+    put16(icmp, 2, IcmpPacket::checksum(icmp));
+}
+
+// What a host or router on the way might send back for `request` (IP header first).
+Packet forge(Forged kind, const Packet &request)
+{
+    const std::size_t ihl = std::size_t(request[0] & 0x0F) * 4;
+    Packet echo(request.begin() + std::ptrdiff_t(ihl), request.end());
+    if (kind == Forged::Unreachable || kind == Forged::UnreachableForOther) {
+        Packet quoted(request.begin(), request.begin() + std::ptrdiff_t(ihl + IcmpPacket::kHeaderSize));
+        if (kind == Forged::UnreachableForOther)
+            put16(quoted, ihl + 6, std::uint16_t(((quoted[ihl + 6] << 8) | quoted[ihl + 7]) + 1));
+        Packet error{ICMP_DEST_UNREACH, ICMP_HOST_UNREACH, 0, 0, 0, 0, 0, 0};
+        error.insert(error.end(), quoted.begin(), quoted.end());
+        seal(error);
+        return error;
+    }
+    echo[0] = ICMP_ECHOREPLY;
+    if (kind == Forged::WrongSequence)
+        put16(echo, 6, std::uint16_t(((echo[6] << 8) | echo[7]) + 1));
+    if (kind == Forged::WrongIdentifier)
+        put16(echo, 4, std::uint16_t(((echo[4] << 8) | echo[5]) + 1));
+    seal(echo);
+    if (kind == Forged::BadChecksum)
+        echo[3] ^= 0x5A;
+    return echo;
+}
+
+// Stands in for the host: on a raw socket of the namespace (which the kernel
+// keeps from answering itself) it waits for echo request number `answerAt`
+// and sends the forged packets for request number `about`.
+class Responder
+{
+public:
+    Responder(QList<Forged> forged, int answerAt = 1, int about = 1)
+        : m_fd(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP))
+    {
+        if (m_fd >= 0)
+            m_thread = std::thread([=, this] { serve(forged, answerAt, about); });
+    }
+    ~Responder()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool ready() const { return m_fd >= 0; }
+
+private:
+    void serve(const QList<Forged> &forged, int answerAt, int about)
+    {
+        std::vector<Packet> requests;
+        while (int(requests.size()) < answerAt) {
+            pollfd ready{m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 5000) <= 0)
+                return; // the test has failed already; don't hang it
+            Packet p(2048);
+            const ssize_t got = ::recv(m_fd, p.data(), p.size(), 0);
+            const std::size_t ihl = got > 0 ? std::size_t(p[0] & 0x0F) * 4 : 0;
+            if (got > 0 && std::size_t(got) > ihl && p[ihl] == ICMP_ECHO)
+                requests.emplace_back(p.begin(), p.begin() + got);
+        }
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (Forged kind : forged) {
+            const Packet packet = forge(kind, requests[std::size_t(about - 1)]);
+            ::sendto(m_fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        }
+    }
+
+    int m_fd;
+    std::thread m_thread;
+};
+
+struct Reports {
+    explicit Reports(THIPing &ping)
+    {
+        ping.host.link([] { return Value("127.0.0.1"); });
+        ping.onSuccess.link([this](const Value &) { ++successes; });
+        ping.onFailure.link([this](const Value &) { ++failures; });
+    }
+    int successes = 0;
+    int failures = 0;
+};
+
+// Long enough for the responder thread to wake, short enough to wait out.
+constexpr std::chrono::microseconds kPatient = 300ms;
+
+const std::pair<const char *, IcmpSockets> kKinds[] = {{"datagram", IcmpSockets::DatagramOnly},
+                                                       {"raw", IcmpSockets::RawOnly}};
+
+} // namespace
+
+Q_DECLARE_METATYPE(IcmpSockets)
+Q_DECLARE_METATYPE(QList<Forged>)
+
+class PingRepliesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Delivery::setOn(true); }
+
+    void onlyAnAnswerToOurEchoCounts_data()
+    {
+        QTest::addColumn<IcmpSockets>("sockets");
+        QTest::addColumn<QList<Forged>>("forged");
+        QTest::addColumn<bool>("answered");
+        using enum Forged;
+        for (const auto &[kind, sockets] : kKinds) {
+            QTest::addRow("%s, echo reply", kind) << sockets << QList{Reply} << true;
+            QTest::addRow("%s, host unreachable", kind) << sockets << QList{Unreachable} << true;
+            QTest::addRow("%s, other sequence", kind) << sockets << QList{WrongSequence} << false;
+            QTest::addRow("%s, other identifier", kind) << sockets << QList{WrongIdentifier} << false;
+            QTest::addRow("%s, bad checksum", kind) << sockets << QList{BadChecksum} << false;
+            QTest::addRow("%s, unreachable for another echo", kind) << sockets << QList{UnreachableForOther} << false;
+            QTest::addRow("%s, strangers, then ours", kind)
+                << sockets << QList{WrongSequence, BadChecksum, UnreachableForOther, Reply} << true;
+        }
+    }
+    void onlyAnAnswerToOurEchoCounts()
+    {
+        QFETCH(IcmpSockets, sockets);
+        QFETCH(QList<Forged>, forged);
+        QFETCH(bool, answered);
+        ENTER_LOOPBACK_ONLY(.echoIgnored = true);
+        Responder responder(forged);
+        QVERIFY(responder.ready());
+        THIPing ping({1, kPatient, sockets});
+        Reports reports(ping);
+        ping.doPing({});
+        QCOMPARE(reports.successes, answered ? 1 : 0);
+        QCOMPARE(reports.failures, answered ? 0 : 1);
+    }
+
+    void lateReplyDoesNotAnswerNextProbe_data()
+    {
+        QTest::addColumn<IcmpSockets>("sockets");
+        for (const auto &[kind, sockets] : kKinds)
+            QTest::newRow(kind) << sockets;
+    }
+    void lateReplyDoesNotAnswerNextProbe()
+    {
+        QFETCH(IcmpSockets, sockets);
+        ENTER_LOOPBACK_ONLY(.echoIgnored = true);
+        Responder responder({Forged::Reply, Forged::Unreachable}, 2, 1);
+        QVERIFY(responder.ready());
+        THIPing hasty({1, 1ms, sockets});
+        Reports first(hasty);
+        hasty.doPing({});
+        THIPing patient({1, kPatient, sockets});
+        Reports second(patient);
+        patient.doPing({});
+        QCOMPARE(first.failures, 1);
+        QCOMPARE(second.failures, 1);
+        QCOMPARE(first.successes + second.successes, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(PingRepliesTest)
+#include "tst_pingreplies.moc"
