@@ -29,10 +29,11 @@ void printRatio(const std::string &name, const Spread &ours, const std::string &
                 const Spread &bare, const char *unit, double target, int decimals)
 {
     const double ratio = bare.median > 0 ? ours.median / bare.median : 0;
-    std::printf("%s: %s vs %s %s → ratio %.2f (target ≤ %.2f)%s\n", name.c_str(),
-                describe(ours, unit, decimals).c_str(), bareName.c_str(),
-                describe(bare, unit, decimals).c_str(), ratio, target,
-                ratio <= target ? "" : "  MISSED");
+    char verdict[64] = "(no target: for comparison)";
+    if (target > 0)
+        std::snprintf(verdict, sizeof verdict, "(target ≤ %.2f)%s", target, ratio <= target ? "" : "  MISSED");
+    std::printf("%s: %s vs %s %s → ratio %.2f %s\n", name.c_str(), describe(ours, unit, decimals).c_str(),
+                bareName.c_str(), describe(bare, unit, decimals).c_str(), ratio, verdict);
     std::fflush(stdout);
 }
 

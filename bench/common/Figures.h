@@ -16,7 +16,8 @@ Spread spread(std::vector<double> samples);
 std::string describe(const Spread &s, const char *unit, int decimals = 2);
 
 // One figure line: `name: median ... vs <bareName> ... → ratio r (target ≤ t)`,
-// the ratio being the median of ours over the median of the bare side.
+// the ratio being the median of ours over the median of the bare side; a
+// target of 0 marks a figure given only for comparison.
 void printRatio(const std::string &name, const Spread &ours, const std::string &bareName,
                 const Spread &bare, const char *unit, double target, int decimals = 2);
 

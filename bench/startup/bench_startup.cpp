@@ -1,5 +1,6 @@
-// Runs startup_real and startup_bare as separate processes, alternating,
-// and prints wall time (spawn to reaped) and peak RSS of each.
+// Runs startup_real, startup_bare and startup_bare_curl as separate
+// processes, in rotation, and prints wall time (spawn to reaped) and peak
+// RSS of each.
 //   bench_startup [--runs N] [--platform offscreen|xcb]
 // For xcb, run it under xvfb-run.
 #include "Figures.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
 
     const std::string real = sibling("startup_real");
     const std::string bare = sibling("startup_bare");
+    const std::string bareCurl = sibling("startup_bare_curl");
     char dumpTemplate[] = "/tmp/korvane-widgets-XXXXXX";
     const int fd = ::mkstemp(dumpTemplate);
     if (fd < 0)
@@ -59,25 +61,39 @@ int main(int argc, char *argv[])
     // The dump is made by the real window of this very build, so the bare
     // side cannot drift from it. This run doubles as a warm-up.
     if (!check(runChild({real, "--dump", dump}), "startup_real --dump")
-        || !check(runChild({bare, dump}), "startup_bare"))
+        || !check(runChild({bare, dump}), "startup_bare")
+        || !check(runChild({bareCurl, dump}), "startup_bare_curl"))
         return 1;
 
-    std::vector<double> realMs, bareMs, realRss, bareRss;
+    struct Side {
+        std::vector<std::string> argv;
+        const char *name;
+        std::vector<double> ms, rssMiB;
+    };
+    Side sides[] = {{{real}, "startup_real", {}, {}},
+                    {{bare, dump}, "startup_bare", {}, {}},
+                    {{bareCurl, dump}, "startup_bare_curl", {}, {}}};
+    constexpr int kSides = 3;
     for (int i = 0; i < runs; ++i) {
-        // Alternate which goes first, so neither always follows the other.
-        for (int k = 0; k < 2; ++k) {
-            const bool realNow = (i + k) % 2 == 0;
-            const ChildRun run = realNow ? runChild({real}) : runChild({bare, dump});
-            if (!check(run, realNow ? "startup_real" : "startup_bare"))
+        // Rotate which goes first, so that none always follows another.
+        for (int k = 0; k < kSides; ++k) {
+            Side &side = sides[(i + k) % kSides];
+            const ChildRun run = runChild(side.argv);
+            if (!check(run, side.name))
                 return 1;
-            (realNow ? realMs : bareMs).push_back(run.wallMs);
-            (realNow ? realRss : bareRss).push_back(run.maxRssKiB / 1024.0);
+            side.ms.push_back(run.wallMs);
+            side.rssMiB.push_back(run.maxRssKiB / 1024.0);
         }
     }
     std::filesystem::remove(dump);
 
     const std::string tag = " (" + platform + ", " + std::to_string(runs) + " runs each)";
-    printRatio("startup wall time" + tag, spread(realMs), "bare Qt", spread(bareMs), "ms", 1.15, 1);
-    printRatio("startup peak RSS" + tag, spread(realRss), "bare Qt", spread(bareRss), "MiB", 1.10, 1);
+    printRatio("startup wall time" + tag, spread(sides[0].ms), "bare Qt", spread(sides[1].ms), "ms", 1.15, 1);
+    printRatio("startup peak RSS" + tag, spread(sides[0].rssMiB), "bare Qt", spread(sides[1].rssMiB), "MiB", 1.10, 1);
+    // Not a target: the same bare program with libcurl's libraries loaded.
+    printRatio("startup wall time" + tag, spread(sides[0].ms), "bare Qt + libcurl loaded",
+               spread(sides[2].ms), "ms", 0, 1);
+    printRatio("startup peak RSS" + tag, spread(sides[0].rssMiB), "bare Qt + libcurl loaded",
+               spread(sides[2].rssMiB), "MiB", 0, 1);
     return 0;
 }

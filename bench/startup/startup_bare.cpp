@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#ifdef BARE_WITH_CURL
+#include <curl/curl.h>
+#endif
+
 #include <cstdio>
 #include <memory>
 
@@ -45,6 +49,11 @@ QWidget *make(const DumpedWidget &d, QWidget *parent)
 
 int main(int argc, char *argv[])
 {
+#ifdef BARE_WITH_CURL
+    // One call, so that the linker keeps the library; it initialises nothing.
+    if (!curl_version_info(CURLVERSION_NOW))
+        return 2;
+#endif
     QApplication app(argc, argv);
     const QList<DumpedWidget> dump = argc > 1 ? WidgetDump::read(QString::fromLocal8Bit(argv[1]))
                                               : QList<DumpedWidget>();
