@@ -10,6 +10,13 @@ QByteArray bytes(const std::string &text)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+// A literal that may hold NUL bytes, all of it.
+template<std::size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
 std::string text(const QByteArray &bytes)
 {
     return std::string(bytes.constData(), std::size_t(bytes.size()));
@@ -117,7 +124,7 @@ void TestBoard::answersEachForm_data()
     QTest::newRow("empty target") << QByteArray("") << 404 << kNotFound;
     QTest::newRow("no leading slash") << QByteArray("digital/4/1") << 404 << kNotFound;
     QTest::newRow("absolute form") << QByteArray("http://127.0.0.1/digital/4/1") << 404 << kNotFound;
-    QTest::newRow("binary bytes") << QByteArray("/\x00\xff\xfe", 4) << 404 << kNotFound;
+    QTest::newRow("binary bytes") << raw("/\x00\xff\xfe") << 404 << kNotFound;
     QTest::newRow("line break inside") << QByteArray("/digital/4/1\r\nX") << 404 << kNotFound;
 }
 

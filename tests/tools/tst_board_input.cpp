@@ -13,6 +13,13 @@ QByteArray bytes(const std::string &text)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+// A literal that may hold NUL bytes, all of it.
+template<std::size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
 std::string text(const QByteArray &bytes)
 {
     return std::string(bytes.constData(), std::size_t(bytes.size()));
@@ -42,7 +49,7 @@ void TestBoardInput::decodesPercentEscapes_data()
 
     QTest::newRow("upper hex") << QByteArray("%4A") << QByteArray("J");
     QTest::newRow("lower hex") << QByteArray("%4a") << QByteArray("J");
-    QTest::newRow("nul") << QByteArray("a%00b") << QByteArray("a\0b", 3);
+    QTest::newRow("nul") << QByteArray("a%00b") << raw("a\0b");
     QTest::newRow("high byte") << QByteArray("%FF") << QByteArray("\xff");
     QTest::newRow("not hex") << QByteArray("%G1") << QByteArray("%G1");
     QTest::newRow("one digit at the end") << QByteArray("x%4") << QByteArray("x%4");
@@ -77,7 +84,7 @@ void TestBoardInput::parsesRequestLines_data()
     QTest::newRow("lower-case method") << QByteArray("get / HTTP/1.1") << false << QByteArray() << QByteArray();
     QTest::newRow("not HTTP") << QByteArray("GET / FTP/1.0") << false << QByteArray() << QByteArray();
     QTest::newRow("trailing word") << QByteArray("GET / HTTP/1.1 x") << false << QByteArray() << QByteArray();
-    QTest::newRow("binary") << QByteArray("\x16\x03\x01\x02\x00\x01", 6) << false << QByteArray() << QByteArray();
+    QTest::newRow("binary") << raw("\x16\x03\x01\x02\x00\x01") << false << QByteArray() << QByteArray();
 }
 
 void TestBoardInput::parsesRequestLines()
@@ -104,7 +111,7 @@ void TestBoardInput::logsControlBytesEscaped_data()
     QTest::newRow("escapes stay escaped") << QByteArray("/a%20b") << QByteArray("/a%20b");
     QTest::newRow("tab") << QByteArray("/a\tb") << QByteArray("/a\\x09b");
     QTest::newRow("line ends") << QByteArray("/\r\n") << QByteArray("/\\x0D\\x0A");
-    QTest::newRow("nul and del") << QByteArray("/\0\x7f", 3) << QByteArray("/\\x00\\x7F");
+    QTest::newRow("nul and del") << raw("/\0\x7f") << QByteArray("/\\x00\\x7F");
     QTest::newRow("utf-8 as is") << QByteArray("/\xd0\x9f") << QByteArray("/\xd0\x9f");
 }
 

@@ -89,6 +89,13 @@ QByteArray exchange(quint16 port, const QByteArray &request, Ending ending = Hal
     return exchange(QHostAddress(QHostAddress::LocalHost), port, request, ending);
 }
 
+// A literal that may hold NUL bytes, all of it.
+template<std::size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
 QByteArray body(const QByteArray &response)
 {
     const auto at = response.indexOf("\r\n\r\n");
@@ -203,7 +210,7 @@ void TestBoardProcess::survivesGarbage_data()
     QTest::addColumn<int>("ending");
     QTest::addColumn<QByteArray>("statusLine"); // empty: whatever comes, if anything
 
-    const QByteArray hello("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03\x00\xff", 13);
+    const QByteArray hello = raw("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03\x00\xff");
     QTest::newRow("tls hello") << hello << int(HalfClose) << QByteArray("HTTP/1.1 400 Bad Request");
     QTest::newRow("tls hello, then waits") << hello << int(WaitForReply) << QByteArray("HTTP/1.1 400 Bad Request");
     QTest::newRow("no line end, half-closed") << QByteArray("GET /digital/4/1") << int(HalfClose)
@@ -212,7 +219,7 @@ void TestBoardProcess::survivesGarbage_data()
                                           << QByteArray("HTTP/1.1 200 OK");
     QTest::newRow("bare LF") << QByteArray("GET /digital/4/1 HTTP/1.1\n\n") << int(WaitForReply)
                              << QByteArray("HTTP/1.1 200 OK");
-    QTest::newRow("NUL in target") << QByteArray("GET /\0\0 HTTP/1.1\r\n\r\n", 22) << int(WaitForReply)
+    QTest::newRow("NUL in target") << raw("GET /\0\0 HTTP/1.1\r\n\r\n") << int(WaitForReply)
                                    << QByteArray("HTTP/1.1 404 Not Found");
     QTest::newRow("1 MiB line") << QByteArray(1 << 20, 'A') << int(WaitForReply) << QByteArray();
     QTest::newRow("100 KiB of headers") << "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(100 << 10, 'p') + "\r\n\r\n"
