@@ -22,9 +22,10 @@ protected:
         const QRectF outer(0.5, 0.5, side - 1, side - 1);
         // Rim: shadow towards the top left, light towards the bottom right,
         // so the lamp sits sunk into the panel.
+        const QColor face = palette().color(QPalette::Button);
         QLinearGradient rim(outer.topLeft(), outer.bottomRight());
-        rim.setColorAt(0, palette().color(QPalette::Dark));
-        rim.setColorAt(1, palette().color(QPalette::Light));
+        rim.setColorAt(0, face.darker(170));
+        rim.setColorAt(1, Qt::white);
         p.setPen(Qt::NoPen);
         p.setBrush(rim);
         p.drawEllipse(outer);
