@@ -12,8 +12,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The keypad as drawn up for the board's owner, written out again here so
-// that a slip in the page's own table shows up as a failure.
+// The keypad table written out a second time, so that a slip in the
+// page's own copy shows up as a failure.
 struct ExpectedKey {
     const char *caption;
     int left, top, width, height;
