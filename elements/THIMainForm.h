@@ -8,7 +8,9 @@
 class QWidget;
 class MainFormWidget;
 
-// The main window: fixed place and size, nothing saved or restored.
+// The main window: fixed place and size, nothing saved or restored. Tab,
+// Shift+Tab and the arrow and page keys that a control leaves unused move the
+// focus through the visible controls in reading order, wrapping at the ends.
 class THIMainForm
 {
 public:

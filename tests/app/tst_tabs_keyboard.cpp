@@ -171,6 +171,15 @@ private slots:
         QTest::keyClick(box, Qt::Key_Right);
         QCOMPARE(box->cursorPosition(), 2);
         QCOMPARE(QApplication::focusWidget(), box);
+
+        // Even at the ends of the text the box keeps them.
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->cursorPosition(), 3);
     }
 
 private:
