@@ -2,17 +2,29 @@
 # tests (included last, when every target exists).
 include(GNUInstallDirs)
 
+# Manual pages go in compressed, as Debian wants them.
+function(korvane_install_man page)
+  set(source ${PROJECT_SOURCE_DIR}/packaging/${page})
+  set(packed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${packed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND sh -c "gzip -9 -n -c \"$1\" > \"$2\"" sh ${source} ${packed}
+    DEPENDS ${source} VERBATIM)
+  add_custom_target(man_${page} ALL DEPENDS ${packed})
+  install(FILES ${packed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+
 if(TARGET korvane)
   install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  korvane_install_man(korvane.1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/korvane.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/app/icons/korvane.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/24x24/apps)
 endif()
 if(TARGET korvane-board)
   install(TARGETS korvane-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/../packaging/korvane.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-if(EXISTS ${CMAKE_SOURCE_DIR}/app/icons/korvane.png)
-  install(FILES ${CMAKE_SOURCE_DIR}/app/icons/korvane.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/24x24/apps)
+  korvane_install_man(korvane-board.1)
 endif()
 
 # Test executables are made in tests/, after tools/: only here can they be
@@ -34,11 +46,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Korvane developers")
 set(CPACK_PACKAGE_CONTACT "Korvane developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop tool that drives an aREST board over HTTP")
-# One string: CPack would join several with semicolons.
-set(CPACK_PACKAGE_DESCRIPTION "Korvane sets the pins of a microcontroller board running the aREST \
-framework, reads them back and has the board send infrared remote-control codes, one HTTP GET per \
-click. The package also holds korvane-board, a simulated board on 127.0.0.1 for trying the \
-program without hardware.")
+# One string with its own line breaks: CPack would join several strings
+# with semicolons, and Debian wants the lines short.
+set(CPACK_PACKAGE_DESCRIPTION "Korvane sets the pins of a microcontroller board running the aREST
+framework, reads them back and has the board send infrared remote-control
+codes, one HTTP GET per click. The package also holds korvane-board, a
+simulated board on 127.0.0.1 for trying the program without hardware.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvane developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
