@@ -25,11 +25,21 @@ bool datagramRefused(int error)
     }
 }
 
+// Arrival stamps let a reply that came in time count even when this thread
+// was kept from reading it until later.
+int stamped(int fd)
+{
+    const int on = 1;
+    if (fd >= 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    return fd;
+}
+
 int openRaw()
 {
     // Needs root or CAP_NET_RAW. A raw socket sees every ICMP packet of the
     // host, so let through only replies and the errors that may carry our echo.
-    const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    const int fd = stamped(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
     if (fd < 0)
         return -1;
     icmp_filter filter{};
@@ -45,7 +55,7 @@ int openRaw()
 IcmpSocket IcmpSocket::open(IcmpSockets allowed)
 {
     if (allowed != IcmpSockets::RawOnly) {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+        const int fd = stamped(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP));
         if (fd >= 0) {
             // ICMP errors about our echo reach a ping socket only through its
             // error queue, and only when asked for.
