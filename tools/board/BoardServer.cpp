@@ -5,6 +5,7 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -83,7 +84,10 @@ int BoardServer::run(BoardState &state, std::FILE *log)
         if (client.valid())
             serve(ClientConnection(std::move(client)), state, log);
         else if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK || errno == EFAULT)
-            return 1; // the listener itself is broken; anything else passes
+            return 1; // the listener itself is broken
+        else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            ::poll(nullptr, 0, 100); // out of resources: let them come back rather than spin
+        // anything else (a client gone before we took it, a signal) passes
     }
 }
 
