@@ -4,7 +4,11 @@
 
 #include <QString>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <netinet/in.h>
+#endif
 
 #include <chrono>
 #include <memory>

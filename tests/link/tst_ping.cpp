@@ -126,7 +126,10 @@ private slots:
         QFETCH(IcmpSockets, sockets);
         QFETCH(QString, host);
         QFETCH(int, lookups);
-        ENTER_LOOPBACK_ONLY();
+        // Loopback is safe to probe from here too, where no namespace may be had.
+        const LoopbackOnly ns({});
+        if (!IcmpSocket::open(sockets))
+            QSKIP("no such ICMP socket: needs net.ipv4.ping_group_range to cover our group, or CAP_NET_RAW");
         Probe probe(host, sockets);
         probe.run();
         QCOMPARE(probe.successes, 1);
