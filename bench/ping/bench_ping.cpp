@@ -57,13 +57,12 @@ struct Probe {
 void measure(const char *where, bool silent)
 {
     for (const Kind &kind : kKinds) {
-        const int runs = silent ? kSilent : kTimed;
-        Probe warm(kind.sockets);
-        warm.time(20);
-        if (!silent && warm.answered == 0) {
-            std::printf("%s, %s: no answer at all (no such socket here?)\n", where, kind.name);
+        if (!IcmpSocket::open(kind.sockets)) {
+            std::printf("%s, %s: no such socket here (ping_group_range or CAP_NET_RAW)\n", where, kind.name);
             continue;
         }
+        const int runs = silent ? kSilent : kTimed;
+        Probe(kind.sockets).time(20);
         Probe probe(kind.sockets);
         const Spread s = spread(probe.time(runs));
         std::printf("%s, %s, %s: one probe %s, %d/%d answered\n", where, kind.name,
