@@ -1,0 +1,125 @@
+// One request, from the path to the reply in the reply box, through the real
+// main window: once entering at the URL joiner, once from a click on a GPIO
+// row's "<1" button. Against a bare libcurl GET of the same URL from the same
+// local server, and, for the click, also against a plain Qt button whose click
+// runs that bare GET into a plain line edit. The four alternate, one of each
+// per round.
+//   bench_request [--runs N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
+#include "BareCurl.h"
+#include "Figures.h"
+#include "LocalServer.h"
+#include "RunningMainForm.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// What a board answers to /digital/4/1.
+const QByteArray kReply = R"({"message": "Pin D4 set to 1", "id": "1", "name": "aRest", "connected": true})";
+
+double timeMs(const std::function<void()> &f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    int runs = 500;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(20, std::atoi(argv[i + 1]));
+    }
+    dropProxyEnvironment();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    LocalServer server(kReply);
+    RunningMainForm form;
+    form.pointAt(server.port());
+    QWidget *row = form.find<QWidget>(QStringLiteral("gpioRow4"));
+    QPushButton *write1 = row ? row->findChild<QPushButton *>(QStringLiteral("write1")) : nullptr;
+    if (!write1) {
+        std::fprintf(stderr, "bench_request: no GPIO row for pin 4 with a \"<1\" button\n");
+        return 1;
+    }
+    const std::string url = (server.baseUrl() + "/digital/4/1").toStdString();
+    const QString reply = QString::fromLatin1(kReply);
+
+    // The bare click: Qt's own button and line edit, nothing of ours between.
+    QWidget bareWindow;
+    bareWindow.setGeometry(500, 0, 497, 616);
+    auto *bareButton = new QPushButton(QStringLiteral("<1"), &bareWindow);
+    bareButton->setGeometry(210, 5, 30, 20);
+    auto *bareReply = new QLineEdit(&bareWindow);
+    bareReply->setGeometry(10, 60, 460, 20);
+    QObject::connect(bareButton, &QPushButton::clicked, bareReply, [&] {
+        bareReply->setText(QString::fromStdString(bareCurlGet(url)));
+    });
+    bareWindow.show();
+
+    int wrong = 0;
+    auto viaJoiner = [&] { form.schema->urlJoiner.doStrCat(Value("/digital/4/1")); };
+    auto viaClick = [&] { QTest::mouseClick(write1, Qt::LeftButton); };
+    auto viaCurl = [&] { wrong += bareCurlGet(url) != kReply.toStdString(); };
+    auto bareClickRun = [&] {
+        bareReply->clear();
+        QApplication::processEvents();
+        const double ms = timeMs([&] { QTest::mouseClick(bareButton, Qt::LeftButton); });
+        wrong += bareReply->text() != reply;
+        return ms;
+    };
+    // Each window run starts from an empty reply box, so every run is a real change.
+    auto windowRun = [&](const std::function<void()> &f) {
+        form.reply->clear();
+        QApplication::processEvents();
+        const double ms = timeMs(f);
+        wrong += form.reply->text() != reply;
+        return ms;
+    };
+
+    for (int i = 0; i < 20; ++i) { // warm-up
+        windowRun(viaJoiner);
+        windowRun(viaClick);
+        viaCurl();
+        bareClickRun();
+    }
+    if (wrong || form.url->text().toStdString() != url) {
+        std::fprintf(stderr, "bench_request: the window did not get the reply\n");
+        return 1;
+    }
+
+    std::vector<double> joiner, click, curl, bareClick;
+    for (int i = 0; i < runs; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            switch ((i + k) % 4) {
+            case 0: joiner.push_back(windowRun(viaJoiner)); break;
+            case 1: click.push_back(windowRun(viaClick)); break;
+            case 2: QApplication::processEvents(); curl.push_back(timeMs(viaCurl)); break;
+            case 3: bareClick.push_back(bareClickRun()); break;
+            }
+        }
+    }
+    if (wrong) {
+        std::fprintf(stderr, "bench_request: %d runs did not see the reply\n", wrong);
+        return 1;
+    }
+    const std::string tag = " (" + std::to_string(runs) + " runs each)";
+    printRatio("request joiner" + tag, spread(joiner), "bare curl", spread(curl), "ms", 1.2, 3);
+    printRatio("request click" + tag, spread(click), "bare curl", spread(curl), "ms", 1.2, 3);
+    printRatio("request click" + tag, spread(click), "bare Qt button click + bare curl", spread(bareClick),
+               "ms", 0, 3);
+    return 0;
+}
