@@ -1,0 +1,114 @@
+#include "LoopbackOnly.h"
+#include "RunningMainForm.h"
+#include "TestHttpServer.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TClassMainForm_176FB70::Settings shortTimeouts()
+{
+    TClassMainForm_176FB70::Settings s;
+    s.http.connectTimeout = 2s;
+    s.http.stallTimeout = 1s;
+    s.http.totalTimeout = 5s;
+    return s;
+}
+
+const QByteArray kRoot(R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})");
+
+} // namespace
+
+// Every case runs in a network namespace of its own with loopback only, so
+// the hosts that must fail can be tried without anything leaving the machine.
+class LinkTestTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answeredProbeRequestsTheRoot()
+    {
+        ENTER_LOOPBACK_ONLY();
+        TestHttpServer server;
+        server.setReply(200, kRoot);
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+
+        QTest::mouseClick(w.testButton, Qt::LeftButton);
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(server.lastRequest().target, QByteArray("/"));
+        QCOMPARE(w.url->text(), QString::fromLatin1(server.baseUrl()) + "/");
+        QCOMPARE(w.reply->text(), QString::fromLatin1(kRoot));
+
+        server.setReply(200, "again");
+        QTest::mouseClick(w.testButton, Qt::LeftButton);
+        QCOMPARE(server.requestCount(), 2);
+        QCOMPARE(w.reply->text(), QStringLiteral("again"));
+    }
+
+    void unansweredProbeSendsNothing_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("echoIgnored");
+        QTest::newRow("name that does not resolve") << "nosuchboard.invalid" << false;
+        QTest::newRow("empty host") << "" << false;
+        QTest::newRow("address with no route") << "192.0.2.1" << false;
+        QTest::newRow("host that ignores echoes") << "127.0.0.1" << true;
+    }
+    void unansweredProbeSendsNothing()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, echoIgnored);
+        ENTER_LOOPBACK_ONLY(.echoIgnored = echoIgnored);
+        TestHttpServer server;
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+        RunningMainForm::retype(w.host, host);
+        w.url->setText(QStringLiteral("url before"));
+        w.reply->setText(QStringLiteral("reply before"));
+
+        QTest::mouseClick(w.testButton, Qt::LeftButton);
+        QCOMPARE(server.requestCount(), 0);
+        QCOMPARE(w.url->text(), QStringLiteral("url before"));
+        QCOMPARE(w.reply->text(), QStringLiteral("reply before"));
+    }
+
+    // A host that serves HTTP but never answers echoes still takes the pages' requests.
+    void pagesWorkWithoutAnAnsweredProbe()
+    {
+        ENTER_LOOPBACK_ONLY(.echoIgnored = true);
+        TestHttpServer server;
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+        QTest::mouseClick(w.testButton, Qt::LeftButton);
+        QCOMPARE(server.requestCount(), 0);
+        w.schema->urlJoiner.doStrCat(Value("/digital/4"));
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(w.reply->text(), QStringLiteral("ok"));
+    }
+
+    void enterInABoxDoesNotPressTest()
+    {
+        ENTER_LOOPBACK_ONLY();
+        TestHttpServer server;
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+        QTest::keyClick(w.portBox, Qt::Key_Return);
+        QTest::keyClick(w.host, Qt::Key_Enter);
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void rootUrlWithThePresetPort()
+    {
+        ENTER_LOOPBACK_ONLY();
+        RunningMainForm w(shortTimeouts());
+        RunningMainForm::retype(w.host, QStringLiteral("127.0.0.1"));
+        QTest::mouseClick(w.testButton, Qt::LeftButton);
+        QCOMPARE(w.url->text(), QStringLiteral("http://127.0.0.1:8080/"));
+    }
+};
+
+QTEST_MAIN(LinkTestTest)
+#include "tst_linktest.moc"
