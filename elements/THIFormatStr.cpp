@@ -35,6 +35,13 @@ struct Char {
     int origin; // 0: the mask; -1: a "%%" mark; k > 0: inserted by pass k
 };
 
+// Placeholder numbers are written in '0'..'9'; other scripts' digits (which
+// QChar::isDigit also takes) are ordinary text after a placeholder.
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 bool matchesAt(const std::vector<Char> &text, size_t i, const QString &digits)
 {
     const size_t end = i + 1 + size_t(digits.size());
@@ -44,7 +51,7 @@ bool matchesAt(const std::vector<Char> &text, size_t i, const QString &digits)
         if (text[i + 1 + d].c != digits[d])
             return false;
     }
-    return end == text.size() || !text[end].c.isDigit() || text[end].origin != text[end - 1].origin;
+    return end == text.size() || !isAsciiDigit(text[end].c) || text[end].origin != text[end - 1].origin;
 }
 
 } // namespace
