@@ -49,12 +49,27 @@ bool cutShort(CURLcode code)
            || code == CURLE_OPERATION_TIMEDOUT || code == CURLE_BAD_CONTENT_ENCODING;
 }
 
+// QString::toUtf8 writes a lone surrogate as "?", which would turn the rest
+// of a path into a query. It stands for no character, so it goes as U+FFFD,
+// like the undecodable bytes that QString::fromUtf8 already gives as U+FFFD.
+QString withoutLoneSurrogates(const QString &text)
+{
+    QString out = text; // shares the text until the first replacement
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray requestLineUrl(const QString &text)
 {
     static const char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = withoutLoneSurrogates(text).toUtf8();
     QByteArray out;
     out.reserve(utf8.size());
     for (char ch : utf8) {

@@ -28,7 +28,8 @@ inline constexpr char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 
 
 // The typed text as it may stand in a request line: control characters,
 // space, DEL and every non-ASCII byte of its UTF-8 are percent-encoded;
-// everything else, "%" included, goes as typed.
+// everything else, "%" included, goes as typed. A lone surrogate counts as
+// U+FFFD.
 QByteArray requestLineUrl(const QString &text);
 
 // GET of `url` (http or https only). Never throws; reports what happened.
