@@ -1,0 +1,74 @@
+#include "FuzzText.h"
+#include "THIFormatStr.h"
+
+#include <QStringList>
+
+#include <cstdlib>
+
+// The input is a mask and up to kMaxValues values, separated by NUL.
+namespace {
+
+constexpr int kMaxValues = 12;
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// One left-to-right reading of the mask, for values that hold no "%": then
+// no pass can make a new placeholder, and a placeholder is "%" with the
+// mask's own digits after it, replaced when they spell its number exactly.
+QString reference(const QString &mask, const QStringList &values)
+{
+    QString out;
+    for (qsizetype i = 0; i < mask.size();) {
+        if (mask[i] != u'%') {
+            out += mask[i++];
+        } else if (i + 1 < mask.size() && mask[i + 1] == u'%') {
+            out += u'%';
+            i += 2;
+        } else {
+            qsizetype end = i + 1;
+            while (end < mask.size() && isAsciiDigit(mask[end]))
+                ++end;
+            const QString digits = mask.mid(i + 1, end - i - 1);
+            bool ok = false;
+            const int k = digits.toInt(&ok);
+            if (ok && k >= 1 && k <= values.size() && digits == QString::number(k))
+                out += values[k - 1];
+            else
+                out += mask.mid(i, end - i);
+            i = end;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QStringList parts = fuzzText(data, size).split(QChar(0));
+    const QString mask = parts.takeFirst();
+    const QStringList values = parts.mid(0, kMaxValues);
+
+    const QString filled = THIFormatStr::fill(mask, values);
+
+    if (!mask.contains(u'%'))
+        check(filled == mask);
+
+    // Every "%" doubled: no placeholder is left, each pair comes back single.
+    QString escaped = mask;
+    escaped.replace(u'%', QStringLiteral("%%"));
+    check(THIFormatStr::fill(escaped, values) == mask);
+
+    bool valuesHavePercent = false;
+    for (const QString &v : values)
+        valuesHavePercent = valuesHavePercent || v.contains(u'%');
+    if (!valuesHavePercent)
+        check(filled == reference(mask, values));
+    return 0;
+}
