@@ -1,0 +1,173 @@
+#include "RunningMainForm.h"
+#include "TestHttpServer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <ifaddrs.h>
+#include <net/if.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TClassMainForm_176FB70::Settings shortTimeouts()
+{
+    TClassMainForm_176FB70::Settings s;
+    s.http.connectTimeout = 1s;
+    s.http.stallTimeout = 1s;
+    s.http.totalTimeout = 3s;
+    return s;
+}
+
+// True inside a network namespace with nothing but loopback up: a host text
+// that names no 127.0.0.1 address may be tried only there.
+bool onlyLoopback()
+{
+    ifaddrs *list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return false;
+    bool only = true;
+    for (ifaddrs *a = list; a; a = a->ifa_next) {
+        if ((a->ifa_flags & IFF_UP) && !(a->ifa_flags & IFF_LOOPBACK))
+            only = false;
+    }
+    ::freeifaddrs(list);
+    return only;
+}
+
+// Replaces the box's whole text in one change, as a paste does.
+void paste(QLineEdit *box, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+// "gpioRow13/read": a widget found by object names, outermost first.
+template<class T>
+T *widgetAt(const RunningMainForm &w, const QString &path)
+{
+    QObject *at = w.window;
+    for (const QString &name : path.split(u'/')) {
+        at = at ? at->findChild<QObject *>(name) : nullptr;
+    }
+    return qobject_cast<T *>(at);
+}
+
+// Kept under 1 MiB by the request line around it, so that the request head
+// stays within what the test server reads (1 MiB).
+constexpr qsizetype kBig = (1 << 20) - 1024;
+
+struct Junk {
+    const char *name;
+    QString text;
+    QByteArray sent; // as it must reach the board
+};
+
+QList<Junk> junk()
+{
+    QString controls;
+    for (char16_t c = 1; c < 0x20; ++c)
+        controls += QChar(c);
+    controls += QChar(0x7F);
+    return {
+        {"control characters", controls,
+         "%01%02%03%04%05%06%07%08%09%0A%0B%0C%0D%0E%0F%10%11%12%13%14%15%16%17%18%19%1A%1B%1C%1D%1E%1F%7F"},
+        {"invalid UTF-8", QString::fromUtf8("\xff\xfe"), "%EF%BF%BD%EF%BF%BD"},
+        {"lone surrogates", QString(QChar(0xD800)) + u'x' + QChar(0xDC00), "%EF%BF%BDx%EF%BF%BD"},
+        {"space and line break", QStringLiteral("1 2\r\nX-Evil: 1"), "1%202%0D%0AX-Evil:%201"},
+        {"nearly 1 MiB", QString(kBig, u'a'), QByteArray(kBig, 'a')},
+    };
+}
+
+// Where the text goes, what sends it, and the path the board must get.
+struct Box {
+    const char *name;
+    const char *box;
+    const char *click;   // empty: the paste itself sends
+    bool afterBaseUrl;   // the text follows the server's base URL
+    const char *path;    // nullptr: nothing may reach the board
+    bool textInPath;     // the text, encoded, ends the path
+    bool leavesLoopback; // the text makes a host other than 127.0.0.1
+};
+
+constexpr Box kBoxes[] = {
+    {"URL box", "urlBox", "", true, "/", true, false},
+    {"analog box", "gpioRow13/analogValue", "gpioRow13/analogWrite", false, "/analog/13/", true, false},
+    {"IR code box", "irRow/irCode", "irRow/irSend", false, "/irc?volume=", true, false},
+    {"host box", "hostBox", "gpioRow13/read", false, nullptr, false, true},
+    {"port box", "portBox", "gpioRow13/read", false, nullptr, false, false},
+    {"reply box", "replyBox", "gpioRow13/read", false, "/digital/13", false, false},
+    {"spare box", "gpioRow13/spare", "gpioRow13/read", false, "/digital/13", false, false},
+};
+
+} // namespace
+
+class RobustnessInputTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Whatever is pasted, the window sends it to the board it names, encoded
+    // so that it stays one request line, or sends nothing; it never crashes.
+    void pastedJunkReachesOnlyTheNamedBoard_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<bool>("afterBaseUrl");
+        QTest::addColumn<bool>("leavesLoopback");
+        QTest::addColumn<bool>("sends");
+        QTest::addColumn<QByteArray>("target");
+        for (const Junk &j : junk()) {
+            for (const Box &b : kBoxes) {
+                const bool sends = b.path != nullptr;
+                const QByteArray target = sends ? b.path + (b.textInPath ? j.sent : QByteArray()) : QByteArray();
+                QTest::addRow("%s in the %s", j.name, b.name)
+                    << b.box << j.text << b.click << b.afterBaseUrl << b.leavesLoopback << sends << target;
+            }
+        }
+    }
+    void pastedJunkReachesOnlyTheNamedBoard()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, click);
+        QFETCH(bool, afterBaseUrl);
+        QFETCH(bool, leavesLoopback);
+        QFETCH(bool, sends);
+        QFETCH(QByteArray, target);
+        if (leavesLoopback && !onlyLoopback())
+            QSKIP("names a host other than 127.0.0.1: run inside `unshare -n` with only loopback up");
+
+        TestHttpServer server;
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+        w.reply->setText(QStringLiteral("kept"));
+        auto *edit = widgetAt<QLineEdit>(w, box);
+        QVERIFY(edit);
+        paste(edit, afterBaseUrl ? QString::fromLatin1(server.baseUrl()) + u'/' + text : text);
+        if (!click.isEmpty()) {
+            auto *button = widgetAt<QPushButton>(w, click);
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+
+        const auto requests = server.requests();
+        if (sends) {
+            QCOMPARE(requests.size(), 1);
+            QCOMPARE(requests[0].target, target);
+            QVERIFY(!requests[0].hasHeader("X-Evil"));
+            QCOMPARE(w.reply->text(), QStringLiteral("ok"));
+        } else {
+            QCOMPARE(requests.size(), 0);
+            QCOMPARE(w.reply->text(), QStringLiteral("kept"));
+        }
+    }
+};
+
+QTEST_MAIN(RobustnessInputTest)
+#include "tst_robustness_input.moc"
