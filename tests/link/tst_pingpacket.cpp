@@ -14,8 +14,14 @@ constexpr IcmpPacket::Echo kOurs{0x1234, 0x0042};
 
 Packet message(std::uint8_t type, std::uint16_t id, std::uint16_t seq, Packet rest = {0xA5})
 {
-    Packet p{type, 0, 0, 0, std::uint8_t(id >> 8), std::uint8_t(id), std::uint8_t(seq >> 8), std::uint8_t(seq)};
-    p.insert(p.end(), rest.begin(), rest.end());
+    // Sized up front: g++ 12 warns falsely on inserting after a braced list.
+    Packet p(8 + rest.size());
+    p[0] = type;
+    p[4] = std::uint8_t(id >> 8);
+    p[5] = std::uint8_t(id);
+    p[6] = std::uint8_t(seq >> 8);
+    p[7] = std::uint8_t(seq);
+    std::copy(rest.begin(), rest.end(), p.begin() + 8);
     const std::uint16_t sum = IcmpPacket::checksum(p);
     p[2] = std::uint8_t(sum >> 8);
     p[3] = std::uint8_t(sum);
@@ -25,11 +31,11 @@ Packet message(std::uint8_t type, std::uint16_t id, std::uint16_t seq, Packet re
 // An IPv4 header of `words` 32-bit words (options zeroed) in front of `body`.
 Packet datagram(const Packet &body, int words = 5, std::uint8_t protocol = IPPROTO_ICMP, int version = 4)
 {
-    Packet p(std::size_t(words) * 4);
+    Packet p(std::size_t(words) * 4 + body.size());
     p[0] = std::uint8_t(version << 4 | words);
     p[8] = 64;
     p[9] = protocol;
-    p.insert(p.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), p.begin() + std::ptrdiff_t(words) * 4);
     return p;
 }
 
