@@ -1,0 +1,107 @@
+// 10,000 requests in a row through the real main window's URL joiner, and
+// 1,000 probes in a row of the real reachability probe, both to 127.0.0.1.
+// For the first and the last hundred: time per call, open descriptors and
+// RSS after each call.
+//   bench_growth [--requests N] [--probes N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
+#include "Figures.h"
+#include "LocalServer.h"
+#include "ProcessStats.h"
+#include "RunningMainForm.h"
+#include "THIPing.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr int kWindow = 100;
+
+struct Sample {
+    double ms;
+    double fds;
+    double rssMiB;
+};
+
+// Runs `call` `count` times, the loop's pending events handled between calls
+// as the message loop would, untimed.
+std::vector<Sample> repeat(int count, const std::function<void()> &call)
+{
+    // Filled up front: pages the samples first touch mid-run would show as growth.
+    std::vector<Sample> samples(size_t(count), Sample{-1, -1, -1});
+    for (int i = 0; i < count; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        QApplication::processEvents();
+        samples[size_t(i)] = {ms, double(ProcessStats::openFds()), ProcessStats::rssKiB() / 1024.0};
+    }
+    return samples;
+}
+
+std::vector<double> column(const std::vector<Sample> &s, size_t from, double Sample::*field)
+{
+    std::vector<double> out;
+    for (size_t i = from; i < from + kWindow && i < s.size(); ++i)
+        out.push_back(s[i].*field);
+    return out;
+}
+
+void report(const std::string &what, const std::vector<Sample> &s)
+{
+    const size_t last = s.size() - kWindow;
+    printRatio(what + " time per call: last 100", spread(column(s, last, &Sample::ms)), "first 100",
+               spread(column(s, 0, &Sample::ms)), "ms", 1.2, 3);
+    printRatio(what + " open fds: last 100", spread(column(s, last, &Sample::fds)), "first 100",
+               spread(column(s, 0, &Sample::fds)), "fds", 1.0, 0);
+    printRatio(what + " RSS: last 100", spread(column(s, last, &Sample::rssMiB)), "first 100",
+               spread(column(s, 0, &Sample::rssMiB)), "MiB", 1.05, 2);
+}
+
+int option(int argc, char *argv[], const char *name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return std::max(2 * kWindow, std::atoi(argv[i + 1]));
+    }
+    return fallback;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int requests = option(argc, argv, "--requests", 10000);
+    const int probes = option(argc, argv, "--probes", 1000);
+    dropProxyEnvironment();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    {
+        const QByteArray reply = R"({"return_value": 0, "id": "1", "name": "aRest", "connected": true})";
+        LocalServer server(reply);
+        RunningMainForm form;
+        form.pointAt(server.port());
+        const std::vector<Sample> s =
+            repeat(requests, [&] { form.schema->urlJoiner.doStrCat(Value("/digital/5")); });
+        if (server.served() != requests || form.reply->text() != QString::fromLatin1(reply))
+            std::fprintf(stderr, "bench_growth: %ld of %d requests were answered\n", server.served(), requests);
+        report("growth " + std::to_string(requests) + " requests", s);
+    }
+    {
+        Delivery::setOn(true);
+        THIPing probe; // the window's settings: 1 byte, 1 ms
+        probe.host.link([] { return Value("127.0.0.1"); });
+        int answered = 0;
+        probe.onSuccess.link([&](const Value &) { ++answered; });
+        const std::vector<Sample> s = repeat(probes, [&] { probe.doPing({}); });
+        report("growth " + std::to_string(probes) + " probes", s);
+        std::printf("growth %d probes: %d answered within 1 ms\n", probes, answered);
+    }
+    return 0;
+}
