@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs them all; prints one line per figure.
+# Not part of the test suite. Usage: scripts/bench.sh [build dir]
+source "$(dirname "$0")/common.sh"
+need_packages "${BUILD_PACKAGES[@]}" xvfb xauth iproute2 util-linux
+BUILD=${1:-$BUILD}
+build "$BUILD"
+BENCH=$BUILD/bench
+
+# Only loopback exists in here, so no benchmark traffic can leave the machine.
+run_isolated() {
+  local script='ip link set lo up && exec "$@"'
+  if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
+    unshare -n sh -c "$script" sh "$@"
+  elif unshare -rn true 2>/dev/null; then
+    unshare -rn sh -c "$script" sh "$@"
+  else
+    echo "note: no network namespace could be made; running on this host's network" >&2
+    "$@"
+  fi
+}
+
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+
+run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/startup/bench_startup" --platform offscreen
+run_isolated xvfb-run -a "$BENCH/startup/bench_startup" --platform xcb
+run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/request/bench_request"
+run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/replies/bench_replies"
+run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/growth/bench_growth"
