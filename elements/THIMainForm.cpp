@@ -112,7 +112,7 @@ private:
     void fitOuterSize()
     {
         const QSize frame = frameGeometry().size() - geometry().size();
-        if (frame.isEmpty() && QGuiApplication::platformName() == u"xcb")
+        if (frame.isNull() && QGuiApplication::platformName() == u"xcb")
             return;
         m_fitted = true;
         resize(m_outer - frame);
