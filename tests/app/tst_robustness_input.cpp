@@ -1,3 +1,4 @@
+#include "LoopbackOnly.h"
 #include "RunningMainForm.h"
 #include "TestHttpServer.h"
 
@@ -5,8 +6,7 @@
 #include <QClipboard>
 #include <QTest>
 
-#include <ifaddrs.h>
-#include <net/if.h>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -19,22 +19,6 @@ TClassMainForm_176FB70::Settings shortTimeouts()
     s.http.stallTimeout = 1s;
     s.http.totalTimeout = 3s;
     return s;
-}
-
-// True inside a network namespace with nothing but loopback up: a host text
-// that names no 127.0.0.1 address may be tried only there.
-bool onlyLoopback()
-{
-    ifaddrs *list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return false;
-    bool only = true;
-    for (ifaddrs *a = list; a; a = a->ifa_next) {
-        if ((a->ifa_flags & IFF_UP) && !(a->ifa_flags & IFF_LOOPBACK))
-            only = false;
-    }
-    ::freeifaddrs(list);
-    return only;
 }
 
 // Replaces the box's whole text in one change, as a paste does.
@@ -140,9 +124,13 @@ private slots:
         QFETCH(bool, leavesLoopback);
         QFETCH(bool, sends);
         QFETCH(QByteArray, target);
-        if (leavesLoopback && !onlyLoopback())
-            QSKIP("names a host other than 127.0.0.1: run inside `unshare -n` with only loopback up");
-
+        // A host other than 127.0.0.1 is tried only where nothing can leave.
+        std::optional<LoopbackOnly> ns;
+        if (leavesLoopback) {
+            ns.emplace(LoopbackOnly::Setup{});
+            if (!ns->ready())
+                QSKIP("needs a network namespace of its own (root or CAP_SYS_ADMIN)");
+        }
         TestHttpServer server;
         RunningMainForm w(shortTimeouts());
         w.pointAt(server.port());
@@ -166,6 +154,80 @@ private slots:
             QCOMPARE(requests.size(), 0);
             QCOMPARE(w.reply->text(), QStringLiteral("kept"));
         }
+    }
+
+    // The link test asks for "/" only when the host box names a host that
+    // answers the probe; a host text that resolves to nothing ends it with
+    // the URL box and the reply box as they were.
+    void linkTestAsksOnlyTheNamedBoard_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
+        for (const Junk &j : junk())
+            QTest::newRow(j.name) << j.text << false;
+        QTest::newRow("exactly 1 MiB") << QString(1 << 20, u'a') << false;
+        QTest::newRow("127.0.0.1 and a lone surrogate") << QStringLiteral("127.0.0.1") + QChar(0xD800) << false;
+    }
+    void linkTestAsksOnlyTheNamedBoard()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, asks);
+        ENTER_LOOPBACK_ONLY();
+        TestHttpServer server;
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+        w.reply->setText(QStringLiteral("kept"));
+        paste(w.host, host);
+        QTest::mouseClick(w.testButton, Qt::LeftButton);
+        if (asks) {
+            QCOMPARE(server.requestCount(), 1);
+            QCOMPARE(server.lastRequest().target, QByteArray("/"));
+            QCOMPARE(w.reply->text(), QStringLiteral("ok"));
+        } else {
+            QVERIFY(w.url->text().isEmpty());
+            QCOMPARE(w.reply->text(), QStringLiteral("kept"));
+            QCOMPARE(server.requestCount(), 0);
+        }
+    }
+
+    // With the host 127.0.0.1, a port text that names no port of it sends
+    // nothing, not even to the board's own port, and the URL box shows it
+    // as typed.
+    void portsThatNameNoPortSendNothing_data()
+    {
+        // The text is `before`, then the board's port plus `plus` (none when
+        // negative), then `after`.
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<qint64>("plus");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("0") << "0" << -1LL << "";
+        QTest::newRow("65536") << "65536" << -1LL << "";
+        QTest::newRow("-1") << "-1" << -1LL << "";
+        QTest::newRow("letters") << "abc" << -1LL << "";
+        QTest::newRow("empty") << "" << -1LL << "";
+        QTest::newRow("the port, negative") << "-" << 0LL << "";
+        QTest::newRow("the port and a space") << "" << 0LL << " ";
+        QTest::newRow("the port and a tab") << "" << 0LL << "\t";
+        QTest::newRow("a space and the port") << " " << 0LL << "";
+        QTest::newRow("the port plus 65536") << "" << 65536LL << "";
+        QTest::newRow("the port plus 2^32") << "" << (1LL << 32) << "";
+    }
+    void portsThatNameNoPortSendNothing()
+    {
+        QFETCH(QString, before);
+        QFETCH(qint64, plus);
+        QFETCH(QString, after);
+        TestHttpServer server;
+        RunningMainForm w(shortTimeouts());
+        w.pointAt(server.port());
+        w.reply->setText(QStringLiteral("kept"));
+        const QString port = before + (plus < 0 ? QString() : QString::number(server.port() + plus)) + after;
+        paste(w.portBox, port);
+        QTest::mouseClick(widgetAt<QPushButton>(w, QStringLiteral("gpioRow13/read")), Qt::LeftButton);
+        QCOMPARE(w.url->text(), QStringLiteral("http://127.0.0.1:") + port + QStringLiteral("/digital/13"));
+        QCOMPARE(w.reply->text(), QStringLiteral("kept"));
+        QCOMPARE(server.requestCount(), 0);
     }
 };
 
