@@ -1,14 +1,16 @@
 // One request, from the path to the reply in the reply box, through the real
 // main window: once entering at the URL joiner, once from a click on a GPIO
 // row's "<1" button. Against a bare libcurl GET of the same URL from the same
-// local server, and, for the click, also against a plain Qt button whose click
-// runs that bare GET into a plain line edit. The four alternate, one of each
-// per round.
+// local server; and, for the click, also against the same button of a bare
+// Qt window rebuilt from the real one's widget dump (same classes, places and
+// texts, nothing else), whose click runs that bare GET into the bare reply
+// box. The four alternate, one of each per round.
 //   bench_request [--runs N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "BareCurl.h"
 #include "Figures.h"
 #include "LocalServer.h"
 #include "RunningMainForm.h"
+#include "WidgetDump.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -58,17 +60,22 @@ int main(int argc, char *argv[])
     const std::string url = (server.baseUrl() + "/digital/4/1").toStdString();
     const QString reply = QString::fromLatin1(kReply);
 
-    // The bare click: Qt's own button and line edit, nothing of ours between.
-    QWidget bareWindow;
-    bareWindow.setGeometry(500, 0, 497, 616);
-    auto *bareButton = new QPushButton(QStringLiteral("<1"), &bareWindow);
-    bareButton->setGeometry(210, 5, 30, 20);
-    auto *bareReply = new QLineEdit(&bareWindow);
-    bareReply->setGeometry(10, 60, 460, 20);
+    // The bare click: the same widgets in plain Qt, pressing the button at the
+    // same place on the same stack of parents, which a press repaints.
+    QList<const QWidget *> realWidgets;
+    QList<QWidget *> bareWidgets;
+    const QList<DumpedWidget> dump = WidgetDump::capture(form.window, &realWidgets);
+    const std::unique_ptr<QWidget> bareWindow = WidgetDump::rebuild(dump, &bareWidgets);
+    auto *bareButton = qobject_cast<QPushButton *>(bareWidgets.value(realWidgets.indexOf(write1)));
+    auto *bareReply = qobject_cast<QLineEdit *>(bareWidgets.value(realWidgets.indexOf(form.reply)));
+    if (!bareButton || !bareReply) {
+        std::fprintf(stderr, "bench_request: the bare window lacks the button or the reply box\n");
+        return 1;
+    }
     QObject::connect(bareButton, &QPushButton::clicked, bareReply, [&] {
         bareReply->setText(QString::fromStdString(bareCurlGet(url)));
     });
-    bareWindow.show();
+    bareWindow->show();
 
     int wrong = 0;
     auto viaJoiner = [&] { form.schema->urlJoiner.doStrCat(Value("/digital/4/1")); };
@@ -119,7 +126,7 @@ int main(int argc, char *argv[])
     const std::string tag = " (" + std::to_string(runs) + " runs each)";
     printRatio("request joiner" + tag, spread(joiner), "bare curl", spread(curl), "ms", 1.2, 3);
     printRatio("request click" + tag, spread(click), "bare curl", spread(curl), "ms", 1.2, 3);
-    printRatio("request click" + tag, spread(click), "bare Qt button click + bare curl", spread(bareClick),
+    printRatio("request click" + tag, spread(click), "bare Qt window click + bare curl", spread(bareClick),
                "ms", 0, 3);
     return 0;
 }

@@ -42,17 +42,43 @@ QString textOf(const QWidget *w)
     return {};
 }
 
-void walk(const QWidget *w, int parent, QList<DumpedWidget> &out)
+void walk(const QWidget *w, int parent, QList<DumpedWidget> &out, QList<const QWidget *> *widgets)
 {
     out.append({parent, qtClassOf(w), w->geometry(), w->isHidden(), textOf(w)});
+    if (widgets)
+        widgets->append(w);
     // A tab widget builds its bar, stack and pages itself; the bare side does the same.
     if (qobject_cast<const QTabWidget *>(w))
         return;
     const int self = int(out.size()) - 1;
     for (const QObject *child : w->children()) {
         if (child->isWidgetType())
-            walk(static_cast<const QWidget *>(child), self, out);
+            walk(static_cast<const QWidget *>(child), self, out, widgets);
     }
+}
+
+QWidget *make(const DumpedWidget &d, QWidget *parent)
+{
+    if (d.qtClass == u"QLineEdit") {
+        auto *e = new QLineEdit(parent);
+        e->setText(d.text);
+        return e;
+    }
+    if (d.qtClass == u"QPushButton")
+        return new QPushButton(d.text, parent);
+    if (d.qtClass == u"QLabel")
+        return new QLabel(d.text, parent);
+    if (d.qtClass == u"QGroupBox")
+        return new QGroupBox(d.text, parent);
+    if (d.qtClass == u"QTabWidget") {
+        auto *t = new QTabWidget(parent);
+        for (const QString &caption : d.text.split(u'\n'))
+            t->addTab(new QWidget, caption);
+        return t;
+    }
+    if (d.qtClass != u"QWidget")
+        qWarning("no bare kind for %s, a plain QWidget instead", qPrintable(d.qtClass));
+    return new QWidget(parent);
 }
 
 QString escaped(QString s)
@@ -78,11 +104,33 @@ QString unescaped(const QString &s)
 
 namespace WidgetDump {
 
-QList<DumpedWidget> capture(const QWidget *window)
+QList<DumpedWidget> capture(const QWidget *window, QList<const QWidget *> *widgets)
 {
     QList<DumpedWidget> out;
-    walk(window, -1, out);
+    walk(window, -1, out, widgets);
     return out;
+}
+
+std::unique_ptr<QWidget> rebuild(const QList<DumpedWidget> &dump, QList<QWidget *> *widgets)
+{
+    if (dump.isEmpty() || dump.first().parent != -1)
+        return nullptr;
+    QList<QWidget *> made;
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(dump.first().text);
+    window->resize(dump.first().geometry.size());
+    window->move(0, 0);
+    made.append(window.get());
+    for (qsizetype i = 1; i < dump.size(); ++i) {
+        const DumpedWidget &d = dump[i];
+        QWidget *w = make(d, made.value(d.parent, window.get()));
+        w->setGeometry(d.geometry);
+        w->setVisible(!d.hidden);
+        made.append(w);
+    }
+    if (widgets)
+        *widgets = made;
+    return window;
 }
 
 bool write(const QList<DumpedWidget> &dump, const QString &path)

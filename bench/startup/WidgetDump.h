@@ -3,8 +3,9 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
-class QWidget;
+#include <memory>
 
 // A window's widget tree, flat, parents before children, in the order Qt
 // keeps them (creation order, raised ones last): enough to rebuild the same
@@ -19,7 +20,11 @@ struct DumpedWidget {
 
 namespace WidgetDump {
 
-QList<DumpedWidget> capture(const QWidget *window);
+// `widgets`, when given, receives the captured widgets in dump order.
+QList<DumpedWidget> capture(const QWidget *window, QList<const QWidget *> *widgets = nullptr);
+// Plain Qt widgets of the dumped classes, places and texts, nothing else;
+// `widgets` receives them in dump order. The window is not shown yet.
+std::unique_ptr<QWidget> rebuild(const QList<DumpedWidget> &dump, QList<QWidget *> *widgets = nullptr);
 bool write(const QList<DumpedWidget> &dump, const QString &path);
 QList<DumpedWidget> read(const QString &path);
 
