@@ -41,8 +41,8 @@ T *widgetAt(const RunningMainForm &w, const QString &path)
     return qobject_cast<T *>(at);
 }
 
-// Kept under 1 MiB by the request line around it, so that the request head
-// stays within what the test server reads (1 MiB).
+// 1 KiB short of 1 MiB, so that the request head around it stays within the
+// 1 MiB that the test server reads.
 constexpr qsizetype kBig = (1 << 20) - 1024;
 
 struct Junk {
