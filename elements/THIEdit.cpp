@@ -21,7 +21,11 @@ THIEdit::THIEdit(QWidget *parent, const QRect &geometry, const QString &text)
     m_edit->setText(text);
     m_edit->show();
     QObject::connect(m_edit, &QLineEdit::textChanged, m_edit, [this](const QString &t) {
-        if (!m_writing)
+        if (m_writing)
+            return;
+        if (t.contains(QChar(0)))
+            doText(t); // a paste holding a NUL keeps, and sends, only what precedes it
+        else
             onChange(t);
     });
 }

@@ -20,7 +20,8 @@ public:
     // written; a write of the same text counts as a change.
     Event onChange;
 
-    // Sets the text; like any edit box it keeps only what precedes a NUL.
+    // Sets the text. Like any edit box it keeps only what precedes a NUL,
+    // whether written or pasted.
     void doText(const Value &value);
     Value text() const;
 

@@ -84,6 +84,12 @@ private slots:
         edit.doText(Value(QStringLiteral("before") + QChar(0) + QStringLiteral("after")));
         QCOMPARE(edit.widget()->text(), QStringLiteral("before"));
         QCOMPARE(changes, QStringList{"before"});
+
+        changes.clear();
+        edit.widget()->selectAll();
+        edit.widget()->insert(QStringLiteral("pasted") + QChar(0) + QStringLiteral("tail"));
+        QCOMPARE(edit.widget()->text(), QStringLiteral("pasted"));
+        QCOMPARE(changes, QStringList{"pasted"});
     }
 
     void editHoldsTextsOfAnyLength()

@@ -54,6 +54,8 @@ private slots:
             << "/irc?volume=551489775";
         QTest::newRow("empty texts insert nothing")
             << "http://%1:%2" << QVariantList{"", ""} << Value() << "http://:";
+        QTest::newRow("only ASCII digits extend a placeholder")
+            << QStringLiteral("%1\u0663") << QVariantList{unlinked} << Value("v") << QStringLiteral("v\u0663");
         QTest::newRow("lone percent signs stay")
             << "50% %x %" << QVariantList{unlinked} << Value("v") << "50% %x %";
         QTest::newRow("inserted text is literal")
