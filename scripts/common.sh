@@ -27,3 +27,16 @@ build() {
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" --parallel
 }
+
+# Tests run where only loopback exists, so nothing a test does can leave the machine.
+run_isolated() {
+  local script='ip link set lo up && exec "$@"'
+  if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
+    unshare -n sh -c "$script" sh "$@"
+  elif unshare -rn true 2>/dev/null; then
+    unshare -rn sh -c "$script" sh "$@"
+  else
+    echo "note: no network namespace could be made; running tests on this host's network" >&2
+    "$@"
+  fi
+}

@@ -21,18 +21,6 @@ export LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # Only loopback in here, even when this script is run by hand.
-isolated() {
-  local script='ip link set lo up && exec "$@"'
-  if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
-    unshare -n sh -c "$script" sh "$@"
-  elif unshare -rn true 2>/dev/null; then
-    unshare -rn sh -c "$script" sh "$@"
-  else
-    echo "note: no network namespace could be made; running tests on this host's network" >&2
-    "$@"
-  fi
-}
-
 # Instrumented code runs a few times slower: a wider time-out than the plain run.
-isolated ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+run_isolated ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600
 echo "sanitizers: build $((built - start)) s, tests $((SECONDS - built)) s, all clean"
