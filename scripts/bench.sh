@@ -7,19 +7,8 @@ BUILD=${1:-$BUILD}
 build "$BUILD"
 BENCH=$BUILD/bench
 
-# Only loopback exists in here, so no benchmark traffic can leave the machine.
-run_isolated() {
-  local script='ip link set lo up && exec "$@"'
-  if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
-    unshare -n sh -c "$script" sh "$@"
-  elif unshare -rn true 2>/dev/null; then
-    unshare -rn sh -c "$script" sh "$@"
-  else
-    echo "note: no network namespace could be made; running on this host's network" >&2
-    "$@"
-  fi
-}
-
+# run_isolated (common.sh): only loopback exists in there, so no benchmark
+# traffic can leave the machine.
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
