@@ -1,9 +1,9 @@
 #include "Entry.h"
 
+#include "Icon.h"
 #include "TClassMainForm_176FB70.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QMessageBox>
 
 void showInfoBox()
@@ -22,7 +22,7 @@ int runProgram(const QStringList &arguments)
         return 0;
     }
 
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ICON0")));
+    QApplication::setWindowIcon(korvaneIcon());
     Delivery::setOn(false);
     {
         TClassMainForm_176FB70 mainForm;

@@ -1,10 +1,10 @@
 #include "TClassMainForm_176FB70.h"
 
 #include "Arest.h"
+#include "Icon.h"
 #include "TClassChildGroupBox_17D9AD0.h"
 #include "TClassChildGroupBox_17DBC80.h"
 
-#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -16,7 +16,7 @@ const QString kPortPreset = QStringLiteral("8080");
 } // namespace
 
 TClassMainForm_176FB70::TClassMainForm_176FB70(const Settings &settings)
-    : form(QStringLiteral("Korvane"), {497, 616}, QIcon(QStringLiteral(":/ICON0")))
+    : form(QStringLiteral("Korvane"), {497, 616}, korvaneIcon())
     , http(settings.http)
     , replyBox(form.widget(), {10, 60, 460, 20}, {})
     , probe(settings.ping)

@@ -3,6 +3,7 @@
 // xvfb-run) or with QT_QPA_PLATFORM=offscreen. Nothing is clicked, so
 // nothing is sent.
 
+#include "Icon.h"
 #include "TClassMainForm_176FB70.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ICON0")));
+    QApplication::setWindowIcon(korvaneIcon());
     Delivery::setOn(false);
     TClassMainForm_176FB70 mainForm;
     mainForm.start();
