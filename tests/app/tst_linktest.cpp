@@ -8,15 +8,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-TClassMainForm_176FB70::Settings shortTimeouts()
-{
-    TClassMainForm_176FB70::Settings s;
-    s.http.connectTimeout = 2s;
-    s.http.stallTimeout = 1s;
-    s.http.totalTimeout = 5s;
-    return s;
-}
-
 const QByteArray kRoot(R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})");
 
 } // namespace
@@ -33,7 +24,7 @@ private slots:
         ENTER_LOOPBACK_ONLY();
         TestHttpServer server;
         server.setReply(200, kRoot);
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
 
         QTest::mouseClick(w.testButton, Qt::LeftButton);
@@ -63,7 +54,7 @@ private slots:
         QFETCH(bool, echoIgnored);
         ENTER_LOOPBACK_ONLY(.echoIgnored = echoIgnored);
         TestHttpServer server;
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         RunningMainForm::retype(w.host, host);
         w.url->setText(QStringLiteral("url before"));
@@ -80,7 +71,7 @@ private slots:
     {
         ENTER_LOOPBACK_ONLY(.echoIgnored = true);
         TestHttpServer server;
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         QTest::mouseClick(w.testButton, Qt::LeftButton);
         QCOMPARE(server.requestCount(), 0);
@@ -93,7 +84,7 @@ private slots:
     {
         ENTER_LOOPBACK_ONLY();
         TestHttpServer server;
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         QTest::keyClick(w.portBox, Qt::Key_Return);
         QTest::keyClick(w.host, Qt::Key_Enter);
@@ -103,7 +94,7 @@ private slots:
     void rootUrlWithThePresetPort()
     {
         ENTER_LOOPBACK_ONLY();
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         RunningMainForm::retype(w.host, QStringLiteral("127.0.0.1"));
         QTest::mouseClick(w.testButton, Qt::LeftButton);
         QCOMPARE(w.url->text(), QStringLiteral("http://127.0.0.1:8080/"));

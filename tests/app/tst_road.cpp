@@ -1,34 +1,10 @@
 #include "RunningMainForm.h"
 #include "TestHttpServer.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QTest>
 
 using namespace std::chrono_literals;
 using Behaviour = TestHttpServer::Behaviour;
-
-namespace {
-
-TClassMainForm_176FB70::Settings shortTimeouts()
-{
-    TClassMainForm_176FB70::Settings s;
-    s.http.connectTimeout = 2s;
-    s.http.stallTimeout = 1s;
-    s.http.totalTimeout = 5s;
-    return s;
-}
-
-// Replaces the box's whole text in one change, as a paste does.
-void paste(QLineEdit *box, const QString &text)
-{
-    QApplication::clipboard()->setText(text);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-}
-
-} // namespace
 
 class RoadTest : public QObject
 {
@@ -38,7 +14,7 @@ private slots:
     void typingHostOrPortSendsNothing()
     {
         TestHttpServer server;
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         RunningMainForm::retype(w.portBox, QStringLiteral("80"));
         RunningMainForm::retype(w.portBox, QString::number(server.port()));
@@ -59,7 +35,7 @@ private slots:
     {
         TestHttpServer server;
         server.setReply(200, "first");
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
 
         w.schema->urlJoiner.doStrCat(Value("/digital/4/1"));
@@ -79,11 +55,11 @@ private slots:
     void pastingIntoTheUrlBoxSendsItsWholeText()
     {
         TestHttpServer server;
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         const QString url = QString::fromLatin1(server.baseUrl()) + "/analog/12/255";
-        paste(w.url, url);
-        paste(w.url, url);
+        RunningMainForm::paste(w.url, url);
+        RunningMainForm::paste(w.url, url);
         QCOMPARE(server.requestCount(), 2);
         QCOMPARE(server.lastRequest().target, QByteArray("/analog/12/255"));
         QCOMPARE(w.reply->text(), QStringLiteral("ok"));
@@ -92,8 +68,8 @@ private slots:
     void typingIntoTheUrlBoxSendsEveryKeystroke()
     {
         TestHttpServer server;
-        RunningMainForm w(shortTimeouts());
-        paste(w.url, QString::fromLatin1(server.baseUrl()) + "/");
+        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningMainForm::paste(w.url, QString::fromLatin1(server.baseUrl()) + "/");
         QTest::keyClicks(w.url, "ab");
         QTest::keyClick(w.url, Qt::Key_Backspace);
         QStringList targets;
@@ -123,7 +99,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, shown);
         TestHttpServer server;
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("earlier reply"));
         server.setReply(status, body);
@@ -145,7 +121,7 @@ private slots:
         QFETCH(QString, host);
         QFETCH(QString, port);
         QFETCH(QString, path);
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         RunningMainForm::retype(w.host, host);
         RunningMainForm::retype(w.portBox, port);
         w.reply->setText(QStringLiteral("kept"));
@@ -156,9 +132,9 @@ private slots:
 
     void fileUrlsAreNotRead()
     {
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.reply->setText(QStringLiteral("kept"));
-        paste(w.url, QStringLiteral("file:///etc/hostname"));
+        RunningMainForm::paste(w.url, QStringLiteral("file:///etc/hostname"));
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
     }
 
@@ -166,7 +142,7 @@ private slots:
     {
         TestHttpServer server;
         Delivery::setOn(false);
-        TClassMainForm_176FB70 schema(shortTimeouts());
+        TClassMainForm_176FB70 schema(RunningMainForm::shortTimeouts());
         Delivery::setOn(true); // delivery on, but the start-up event never ran
         schema.urlJoiner.doStrCat(Value("/digital/4"));
         auto *url = schema.form.widget()->findChild<QLineEdit *>("urlBox");
@@ -179,7 +155,7 @@ private slots:
     void typedSpaceAndLineBreaksArriveEncoded()
     {
         TestHttpServer server;
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         w.schema->urlJoiner.doStrCat(Value("/irc?volume=a b\r\nX-Evil: 1"));
         QCOMPARE(server.requestCount(), 1);
@@ -190,7 +166,7 @@ private slots:
     void headersThatReachTheBoard()
     {
         TestHttpServer server;
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         w.schema->urlJoiner.doStrCat(Value("/"));
         const auto req = server.lastRequest();

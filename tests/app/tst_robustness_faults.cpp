@@ -3,37 +3,11 @@
 
 #include <QTest>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 using Behaviour = TestHttpServer::Behaviour;
 
 namespace {
-
-TClassMainForm_176FB70::Settings shortTimeouts()
-{
-    TClassMainForm_176FB70::Settings s;
-    s.http.connectTimeout = 1s;
-    s.http.stallTimeout = 1s;
-    s.http.totalTimeout = 3s;
-    return s;
-}
-
-// A port on 127.0.0.1 that nothing listens on.
-quint16 closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 const QByteArray kBody = "0123456789abcdef";
 
@@ -51,7 +25,7 @@ private slots:
     {
         m_server = std::make_unique<TestHttpServer>();
         m_server->setReply(200, kBody);
-        m_form = std::make_unique<RunningMainForm>(shortTimeouts());
+        m_form = std::make_unique<RunningMainForm>(RunningMainForm::shortTimeouts());
         m_form->pointAt(m_server->port());
         m_form->reply->setText(QStringLiteral("kept"));
         m_read = m_form->find<QWidget>(QStringLiteral("gpioRow13"))->findChild<QPushButton *>(QStringLiteral("read"));
@@ -91,7 +65,7 @@ private slots:
         QFETCH(bool, refused);
         QFETCH(QString, shown);
         m_server->setBehaviour(behaviour);
-        const quint16 port = refused ? closedPort() : m_server->port();
+        const quint16 port = refused ? TestHttpServer::closedPort() : m_server->port();
         RunningMainForm::retype(m_form->portBox, QString::number(port));
 
         QTest::mouseClick(m_read, Qt::LeftButton);

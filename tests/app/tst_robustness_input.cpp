@@ -12,24 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-TClassMainForm_176FB70::Settings shortTimeouts()
-{
-    TClassMainForm_176FB70::Settings s;
-    s.http.connectTimeout = 1s;
-    s.http.stallTimeout = 1s;
-    s.http.totalTimeout = 3s;
-    return s;
-}
-
-// Replaces the box's whole text in one change, as a paste does.
-void paste(QLineEdit *box, const QString &text)
-{
-    QApplication::clipboard()->setText(text);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-}
-
 // "gpioRow13/read": a widget found by object names, outermost first.
 template<class T>
 T *widgetAt(const RunningMainForm &w, const QString &path)
@@ -132,12 +114,12 @@ private slots:
                 QSKIP("needs a network namespace of its own (root or CAP_SYS_ADMIN)");
         }
         TestHttpServer server;
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
         auto *edit = widgetAt<QLineEdit>(w, box);
         QVERIFY(edit);
-        paste(edit, afterBaseUrl ? QString::fromLatin1(server.baseUrl()) + u'/' + text : text);
+        RunningMainForm::paste(edit, afterBaseUrl ? QString::fromLatin1(server.baseUrl()) + u'/' + text : text);
         if (!click.isEmpty()) {
             auto *button = widgetAt<QPushButton>(w, click);
             QVERIFY(button);
@@ -175,10 +157,10 @@ private slots:
         QFETCH(bool, asks);
         ENTER_LOOPBACK_ONLY();
         TestHttpServer server;
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
-        paste(w.host, host);
+        RunningMainForm::paste(w.host, host);
         QTest::mouseClick(w.testButton, Qt::LeftButton);
         if (asks) {
             QCOMPARE(server.requestCount(), 1);
@@ -219,11 +201,11 @@ private slots:
         QFETCH(qint64, plus);
         QFETCH(QString, after);
         TestHttpServer server;
-        RunningMainForm w(shortTimeouts());
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
         const QString port = before + (plus < 0 ? QString() : QString::number(server.port() + plus)) + after;
-        paste(w.portBox, port);
+        RunningMainForm::paste(w.portBox, port);
         QTest::mouseClick(widgetAt<QPushButton>(w, QStringLiteral("gpioRow13/read")), Qt::LeftButton);
         QCOMPARE(w.url->text(), QStringLiteral("http://127.0.0.1:") + port + QStringLiteral("/digital/13"));
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));

@@ -5,28 +5,11 @@
 #include <QTest>
 
 #include <curl/curl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 using Behaviour = TestHttpServer::Behaviour;
 
 namespace {
-
-// A port on 127.0.0.1 that nothing listens on.
-quint16 closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 Http::Options shortTimeouts()
 {
@@ -175,7 +158,7 @@ private slots:
     void failsWithoutAReply_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::newRow("refused") << QString("http://127.0.0.1:%1/").arg(closedPort());
+        QTest::newRow("refused") << QString("http://127.0.0.1:%1/").arg(TestHttpServer::closedPort());
         QTest::newRow("letters for a port") << QString("http://127.0.0.1:abc/");
         QTest::newRow("bare path (no base URL yet)") << QString("/digital/4");
         QTest::newRow("empty host and port") << QString("http://:/");

@@ -1,5 +1,10 @@
 #include "RunningMainForm.h"
 
+#include <QApplication>
+#include <QClipboard>
+
+using namespace std::chrono_literals;
+
 RunningMainForm::RunningMainForm(const TClassMainForm_176FB70::Settings &settings)
 {
     Delivery::setOn(false);
@@ -29,4 +34,21 @@ void RunningMainForm::retype(QLineEdit *box, const QString &text)
         QTest::keyClick(box, Qt::Key_Delete);
     else
         QTest::keyClicks(box, text);
+}
+
+TClassMainForm_176FB70::Settings RunningMainForm::shortTimeouts()
+{
+    TClassMainForm_176FB70::Settings s;
+    s.http.connectTimeout = 1s;
+    s.http.stallTimeout = 1s;
+    s.http.totalTimeout = 3s;
+    return s;
+}
+
+void RunningMainForm::paste(QLineEdit *box, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }

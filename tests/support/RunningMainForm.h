@@ -15,8 +15,13 @@ public:
     explicit RunningMainForm(const TClassMainForm_176FB70::Settings &settings = {});
     ~RunningMainForm();
 
+    // Time-outs short enough for a test to wait them out.
+    static TClassMainForm_176FB70::Settings shortTimeouts();
+
     // Selects all of the box's text and types `text` over it, as a user would.
     static void retype(QLineEdit *box, const QString &text);
+    // Replaces the box's whole text in one change, as a paste does.
+    static void paste(QLineEdit *box, const QString &text);
     void pointAt(quint16 port) { retype(host, QStringLiteral("127.0.0.1")); retype(portBox, QString::number(port)); }
 
     template<class T>

@@ -342,6 +342,20 @@ TestHttpServer::~TestHttpServer()
     ::close(d->wake[1]);
 }
 
+quint16 TestHttpServer::closedPort()
+{
+    // Bound and closed again: the OS handed it out and nobody listens on it.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
 bool TestHttpServer::writeAll(int fd, const QByteArray &data)
 {
     for (qsizetype sent = 0; sent < data.size();) {

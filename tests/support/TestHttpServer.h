@@ -51,6 +51,8 @@ public:
     // For handlers: sends all of data without raising SIGPIPE; false once the
     // peer is gone.
     static bool writeAll(int fd, const QByteArray &data);
+    // A port on 127.0.0.1 that nothing listens on.
+    static quint16 closedPort();
 
     QList<Request> requests() const;
     int requestCount() const;
