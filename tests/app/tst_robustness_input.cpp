@@ -2,7 +2,6 @@
 #include "RunningMainForm.h"
 #include "TestHttpServer.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QTest>
 
