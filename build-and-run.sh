@@ -2,5 +2,5 @@
 # Builds Korvane and starts it. Installs what is missing; safe to run again.
 source "$(dirname "$0")/scripts/common.sh"
 need_packages "${BUILD_PACKAGES[@]}" qt6-qpa-plugins
-build "$BUILD"
+build "$BUILD" -- korvane korvane-board
 exec "$BUILD/app/korvane" "$@"
