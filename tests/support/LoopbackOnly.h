@@ -31,7 +31,7 @@ public:
             return;
         m_entered = true;
         m_ready = (!setup.loopbackUp || bringLoopbackUp())
-                  && (!setup.pingGroupOpen || writeSysctl("ping_group_range", "0 2147483647"))
+                  && (!setup.pingGroupOpen || openPingGroups())
                   && (!setup.echoIgnored || writeSysctl("icmp_echo_ignore_all", "1"));
     }
     ~LoopbackOnly()
@@ -54,6 +54,14 @@ private:
         up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
         ::close(fd);
         return up;
+    }
+    // Every group; inside a user namespace only the groups it maps are
+    // accepted, so then just our own.
+    static bool openPingGroups()
+    {
+        const std::string own = std::to_string(::getgid());
+        return writeSysctl("ping_group_range", "0 2147483647")
+               || writeSysctl("ping_group_range", (own + " " + own).c_str());
     }
     // /proc/sys/net shows the namespace of the thread that opens it.
     static bool writeSysctl(const char *name, const char *value)
