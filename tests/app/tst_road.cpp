@@ -23,6 +23,17 @@ private slots:
         QCOMPARE(w.schema->baseUrl.result().toText(), QString::fromLatin1(server.baseUrl()));
     }
 
+    void typingIntoTheReplyBoxSendsNothingAndTheNextReplyWins()
+    {
+        TestHttpServer server;
+        RunningMainForm w(RunningMainForm::shortTimeouts());
+        w.pointAt(server.port());
+        RunningMainForm::retype(w.reply, QStringLiteral("my notes"));
+        QCOMPARE(server.requestCount(), 0);
+        w.schema->urlJoiner.doStrCat(Value("/digital/5"));
+        QCOMPARE(w.reply->text(), QStringLiteral("ok"));
+    }
+
     void baseUrlIsBuiltAtStartUp()
     {
         RunningMainForm w;
