@@ -3,15 +3,9 @@
 // datagram ping sockets are opened to every group. Nothing leaves loopback.
 #include "Delivery.h"
 #include "Figures.h"
+#include "LoopbackOnly.h"
 #include "ProcessStats.h"
 #include "THIPing.h"
-
-#include <fcntl.h>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -83,43 +77,19 @@ void measure(const char *where, bool silent)
     std::fflush(stdout);
 }
 
-bool writeSysctl(const char *name, const char *value)
-{
-    const std::string path = std::string("/proc/sys/net/ipv4/") + name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool written = fd >= 0 && ::write(fd, value, std::strlen(value)) == ssize_t(std::strlen(value));
-    if (fd >= 0)
-        ::close(fd);
-    return written;
-}
-
-bool enterLoopbackOnly()
-{
-    if (::unshare(CLONE_NEWNET) != 0)
-        return false;
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
-    std::strcpy(request.ifr_name, "lo");
-    bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-    request.ifr_flags |= IFF_UP;
-    up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return up && writeSysctl("ping_group_range", "0 2147483647");
-}
-
 } // namespace
 
 int main()
 {
     Delivery::setOn(true);
     measure("this namespace", false);
-    if (!enterLoopbackOnly()) {
+    const LoopbackOnly own(LoopbackOnly::Setup{});
+    if (!own.ready()) {
         std::printf("own namespace: not allowed (needs root or CAP_SYS_ADMIN)\n");
         return 0;
     }
     measure("own namespace", false);
-    if (writeSysctl("icmp_echo_ignore_all", "1"))
+    if (LoopbackOnly::writeSysctl("icmp_echo_ignore_all", "1"))
         measure("own namespace", true);
     return 0;
 }

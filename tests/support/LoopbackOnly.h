@@ -63,6 +63,7 @@ private:
         return writeSysctl("ping_group_range", "0 2147483647")
                || writeSysctl("ping_group_range", (own + " " + own).c_str());
     }
+public:
     // /proc/sys/net shows the namespace of the thread that opens it.
     static bool writeSysctl(const char *name, const char *value)
     {
@@ -73,6 +74,7 @@ private:
         return written;
     }
 
+private:
     int m_home = -1;
     bool m_entered = false;
     bool m_ready = false;

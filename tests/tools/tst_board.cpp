@@ -1,26 +1,10 @@
 #include "BoardState.h"
+#include "BoardBytes.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
 namespace {
-
-QByteArray bytes(const std::string &text)
-{
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
-
-// A literal that may hold NUL bytes, all of it.
-template<std::size_t N>
-QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, qsizetype(N - 1));
-}
-
-std::string text(const QByteArray &bytes)
-{
-    return std::string(bytes.constData(), std::size_t(bytes.size()));
-}
 
 // A board reply: the given head, the identity tail and the board's line end.
 QByteArray record(const QByteArray &head)

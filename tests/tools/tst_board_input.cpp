@@ -1,4 +1,5 @@
 #include "BoardOptions.h"
+#include "BoardBytes.h"
 #include "RequestLine.h"
 #include "RequestTarget.h"
 
@@ -6,27 +7,6 @@
 
 // What the simulator makes of the bytes and arguments it is given, before
 // any pin is touched.
-namespace {
-
-QByteArray bytes(const std::string &text)
-{
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
-
-// A literal that may hold NUL bytes, all of it.
-template<std::size_t N>
-QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, qsizetype(N - 1));
-}
-
-std::string text(const QByteArray &bytes)
-{
-    return std::string(bytes.constData(), std::size_t(bytes.size()));
-}
-
-} // namespace
-
 class TestBoardInput : public QObject
 {
     Q_OBJECT
