@@ -55,6 +55,9 @@ simulated board on 127.0.0.1 for trying the program without hardware.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvane developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program opens libcurl itself at its first request, so the library
+# scan cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85)")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,30 +1,21 @@
 #include "HttpExchange.h"
 
-#include <curl/curl.h>
+#include "CurlLibrary.h"
 
 #include <memory>
 
 namespace Http {
 namespace {
 
-// curl_global_init is not thread-safe and must run once per process.
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-    ~CurlGlobal() { curl_global_cleanup(); }
-};
-
-void ensureGlobal()
-{
-    static CurlGlobal global;
-}
-
 struct EasyDeleter {
-    void operator()(CURL *h) const { curl_easy_cleanup(h); }
+    const CurlLibrary *curl;
+    void operator()(CURL *h) const { curl->easy_cleanup(h); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
 struct SlistDeleter {
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+    const CurlLibrary *curl;
+    void operator()(curl_slist *l) const { curl->slist_free_all(l); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -94,17 +85,17 @@ Result get(const QString &text, const Options &options)
         return result;
     }
 
-    ensureGlobal();
-    Easy easy(curl_easy_init());
+    const CurlLibrary *curl = CurlLibrary::get();
+    Easy easy(curl ? curl->easy_init() : nullptr, EasyDeleter{curl});
     if (!easy) {
         result.code = CURLE_FAILED_INIT;
         return result;
     }
     CURL *h = easy.get();
 
-    Slist headers;
+    Slist headers(nullptr, SlistDeleter{curl});
     for (const char *line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
-        curl_slist *grown = curl_slist_append(headers.get(), line);
+        curl_slist *grown = curl->slist_append(headers.get(), line);
         if (!grown) {
             result.code = CURLE_OUT_OF_MEMORY;
             return result;
@@ -114,27 +105,27 @@ Result get(const QString &text, const Options &options)
     }
 
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, options.maxRedirects);
+    curl->easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl->easy_setopt(h, CURLOPT_URL, url.constData());
+    curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easy_setopt(h, CURLOPT_MAXREDIRS, options.maxRedirects);
     // Send the path as typed: no folding of "/../" or "/./".
-    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, kAgent);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(options.totalTimeout.count()));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(options.stallTimeout.count()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &result.body);
+    curl->easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curl->easy_setopt(h, CURLOPT_USERAGENT, kAgent);
+    curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
+    curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, long(options.totalTimeout.count()));
+    curl->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(options.stallTimeout.count()));
+    curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
+    curl->easy_setopt(h, CURLOPT_WRITEDATA, &result.body);
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = curl->easy_perform(h);
     result.code = code;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+    curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
     result.opened = code == CURLE_OK || (result.status != 0 && cutShort(code));
     if (!result.opened)
         result.body.clear();

@@ -1,6 +1,7 @@
 #include "HttpExchange.h"
 #include "TestHttpServer.h"
 
+#include <QFile>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -65,6 +66,10 @@ private slots:
         QCOMPARE(req.header("Pragma"), QByteArray("no-cache"));
         QVERIFY(!req.hasHeader("Range"));
         QVERIFY(!req.hasHeader("Authorization"));
+
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(maps.readAll().contains("libcurl.so.4"));
     }
 
     void typedTextArrivesEncodedAndAddsNoHeader()
