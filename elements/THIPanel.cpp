@@ -13,7 +13,12 @@ QColor mean(const QColor &a, const QColor &b)
 class PanelWidget : public QWidget
 {
 public:
-    explicit PanelWidget(QWidget *parent) : QWidget(parent) {}
+    explicit PanelWidget(QWidget *parent) : QWidget(parent)
+    {
+        // It paints every pixel of itself, so a repaint inside it (a pressed
+        // button) need not paint the page box and the window underneath.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
