@@ -79,7 +79,10 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QWidget::showEvent(event);
-        fitOuterSize();
+        // Once: a restore from minimized shows the window again, and must
+        // not undo where the user has put it since.
+        if (!m_fitted)
+            fitOuterSize();
     }
 
     void moveEvent(QMoveEvent *event) override
