@@ -32,7 +32,7 @@ namespace {
 // placeholder's own next digit.
 struct Char {
     QChar c;
-    int origin; // 0: the mask; -1: a "%%" mark; k > 0: inserted by pass k
+    int origin; // 0: the mask; -1: a "%%" mark; n > 0: the n-th value inserted
 };
 
 // Placeholder numbers are written in '0'..'9'; other scripts' digits (which
@@ -69,6 +69,7 @@ QString THIFormatStr::fill(const QString &mask, const QStringList &values)
         }
     }
 
+    int insertions = 0;
     for (int k = 1; k <= values.size(); ++k) {
         const QString digits = QString::number(k);
         const QString &value = values[k - 1];
@@ -79,8 +80,9 @@ QString THIFormatStr::fill(const QString &mask, const QStringList &values)
             }
             std::vector<Char> inserted;
             inserted.reserve(value.size());
+            ++insertions;
             for (QChar c : value)
-                inserted.push_back({c, k});
+                inserted.push_back({c, insertions});
             text.erase(text.begin() + i, text.begin() + i + 1 + digits.size());
             text.insert(text.begin() + i, inserted.begin(), inserted.end());
             i += inserted.size();

@@ -45,6 +45,8 @@ private slots:
             << "%1" << QVariantList{unlinked, "X"} << Value("<%2>") << "<X>";
         QTest::newRow("placeholder before a value beginning with a digit")
             << "%2%1" << QVariantList{unlinked, "x"} << Value("5") << "x5";
+        QTest::newRow("each inserted value is a piece of its own")
+            << "%1%1" << QVariantList{unlinked, "X"} << Value("5%2") << "5X5X";
         QTest::newRow("a digit inside the same value still blocks")
             << "%1" << QVariantList{unlinked, "X"} << Value("%23") << "%23";
         QTest::newRow("value beginning with a digit after a fixed slash")
