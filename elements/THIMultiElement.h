@@ -3,6 +3,8 @@
 #include "Event.h"
 #include "Schema.h"
 
+#include <QtGlobal>
+
 #include <memory>
 
 // The inner side of a hosted schema: the container's input i arrives on
@@ -10,18 +12,19 @@
 class THIEditMulti
 {
 public:
-    THIEditMulti(int inputs, int outputs) : onEvent(inputs), m_outputs(outputs) {}
+    // `outputs` is the count of outputs the child fires; they reach the
+    // container's outputs of the same numbers, where it has them.
+    THIEditMulti(int inputs, int outputs) : onEvent(inputs) { Q_UNUSED(outputs) }
 
     std::vector<Event> onEvent;
     void doWork(int output, const Value &value) const
     {
-        if (m_container && output >= 0 && output < m_outputs)
+        if (m_container && output >= 0 && size_t(output) < m_container->size())
             (*m_container)[size_t(output)](value);
     }
 
 private:
     friend class THIMultiElement;
-    int m_outputs;
     const std::vector<Event> *m_container = nullptr;
 };
 

@@ -37,7 +37,7 @@ bool isHttpUrl(const QByteArray &url)
 bool cutShort(CURLcode code)
 {
     return code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR
-           || code == CURLE_OPERATION_TIMEDOUT || code == CURLE_BAD_CONTENT_ENCODING;
+           || code == CURLE_OPERATION_TIMEDOUT;
 }
 
 // QString::toUtf8 writes a lone surrogate as "?", which would turn the rest
@@ -86,26 +86,31 @@ Result get(const QString &text, const Options &options)
     }
 
     const CurlLibrary *curl = CurlLibrary::get();
-    Easy easy(curl ? curl->easy_init() : nullptr, EasyDeleter{curl});
+    if (!curl) {
+        result.code = CURLE_FAILED_INIT;
+        return result;
+    }
+
+    // Made before the handle, so that it outlives the handle that points at it.
+    Slist headers(nullptr, SlistDeleter{curl});
+    for (const char *line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+        // Appending returns the same head, or null leaving the list as it was.
+        curl_slist *head = headers.release();
+        curl_slist *grown = curl->slist_append(head, line);
+        headers.reset(grown ? grown : head);
+        if (!grown) {
+            result.code = CURLE_OUT_OF_MEMORY;
+            return result;
+        }
+    }
+
+    Easy easy(curl->easy_init(), EasyDeleter{curl});
     if (!easy) {
         result.code = CURLE_FAILED_INIT;
         return result;
     }
     CURL *h = easy.get();
 
-    Slist headers(nullptr, SlistDeleter{curl});
-    for (const char *line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
-        curl_slist *grown = curl->slist_append(headers.get(), line);
-        if (!grown) {
-            result.code = CURLE_OUT_OF_MEMORY;
-            return result;
-        }
-        headers.release();
-        headers.reset(grown);
-    }
-
-    char error[CURL_ERROR_SIZE] = {};
-    curl->easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl->easy_setopt(h, CURLOPT_URL, url.constData());
     curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -79,6 +79,9 @@ bool awaitIcmpReply(const IcmpSocket &socket, IcmpPacket::Echo echo, std::size_t
             continue;
         if (n <= 0)
             return false;
+        // A hang-up or a bad descriptor would report ready for ever.
+        if (!(ready.revents & (POLLIN | POLLERR)))
+            return false;
 
         bool late = false;
         if (ready.revents & POLLERR) {
