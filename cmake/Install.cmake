@@ -27,19 +27,6 @@ if(TARGET korvane-board)
   korvane_install_man(korvane-board.1)
 endif()
 
-# Test executables are made in tests/, after tools/: only here can they be
-# told where the simulator is and be linked with its core.
-foreach(test tst_board tst_board_input tst_board_process)
-  if(TARGET ${test} AND TARGET korvane-board)
-    target_link_libraries(${test} PRIVATE korvane_board_core)
-    target_compile_definitions(${test} PRIVATE KORVANE_BOARD_EXE="$<TARGET_FILE:korvane-board>")
-    add_dependencies(${test} korvane-board)
-  endif()
-endforeach()
-if(TARGET tst_board_process)
-  target_link_libraries(tst_board_process PRIVATE Qt6::Network)
-endif()
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
