@@ -7,15 +7,10 @@
 class THIHub
 {
 public:
-    THIHub(int inputs, int outputs) : m_inputs(inputs), onEvent(outputs) {}
+    // The count of inputs only documents the links: all inputs act alike.
+    THIHub(int inputs, int outputs) : onEvent(outputs) { Q_UNUSED(inputs) }
 
-    int inputCount() const { return m_inputs; }
-    // Input `index` (only numbered for the links' sake: all inputs act alike).
-    void doEvent(int index, const Value &value);
-
-private:
-    int m_inputs;
-
-public:
     std::vector<Event> onEvent; // outputs
+    // Input `index` fires every output.
+    void doEvent(int index, const Value &value);
 };

@@ -105,7 +105,6 @@ BoardState::Reply BoardState::answerParsed(const RequestTarget &target)
     const std::string pinText = std::to_string(*pin);
 
     if (s[0] == "mode" && s.size() == 3 && (s[2] == "i" || s[2] == "o")) {
-        m_mode[*pin] = s[2][0];
         return message("Pin D" + pinText + " set to " + (s[2] == "i" ? "input" : "output"));
     }
     if (s[0] == "digital" && s.size() == 2)

@@ -26,9 +26,6 @@ public:
     // reach the pins (a garbled request line, a method other than GET).
     static Reply refusal(int status, std::string_view text);
 
-    int digitalLevel(int pin) const { return m_digital.at(pin); }
-    int analogValue(int pin) const { return m_analog.at(pin); }
-    char pinMode(int pin) const { return m_mode.at(pin); } // 'i', 'o' or 0
     const std::string &lastIrCode() const { return m_lastIrCode; }
     int irCallCount() const { return m_irCalls; }
 
@@ -37,7 +34,6 @@ private:
 
     std::array<int, kMaxPin + 1> m_digital{};
     std::array<int, kMaxPin + 1> m_analog{};
-    std::array<char, kMaxPin + 1> m_mode{}; // 'i', 'o' or 0 for never set
     std::string m_lastIrCode;
     int m_irCalls = 0;
 };
