@@ -5,7 +5,7 @@
 #include "TClassChildGroupBox_17D9AD0.h"
 #include "TClassChildGroupBox_17DBC80.h"
 
-#include <QLineEdit>
+#include "LineEditor.h"
 #include <QPushButton>
 #include <QTabWidget>
 

@@ -4,7 +4,7 @@
 
 #include <QRect>
 
-class QLineEdit;
+class LineEditor;
 class QWidget;
 
 // Single-line edit box.
@@ -25,9 +25,9 @@ public:
     void doText(const Value &value);
     Value text() const;
 
-    QLineEdit *widget() const { return m_edit; }
+    LineEditor *widget() const { return m_edit; }
 
 private:
-    QLineEdit *m_edit;
+    LineEditor *m_edit;
     bool m_writing = false;
 };

@@ -11,10 +11,13 @@
 
 namespace {
 
-// Our own widget subclasses carry no meta-object of their own, but walking
-// up the chain keeps this right if one ever does.
+// Our own widgets are shown as the plain Qt widget of their kind: the edit
+// box as a line edit, anything else as the Qt class it derives from.
 QString qtClassOf(const QWidget *w)
 {
+    // By name: the bare program links none of ours.
+    if (w->inherits("LineEditor"))
+        return QStringLiteral("QLineEdit");
     const QMetaObject *mo = w->metaObject();
     while (mo->superClass() && !QByteArray(mo->className()).startsWith('Q'))
         mo = mo->superClass();
@@ -25,6 +28,8 @@ QString textOf(const QWidget *w)
 {
     if (w->isWindow())
         return w->windowTitle();
+    if (w->inherits("LineEditor"))
+        return w->property("text").toString();
     if (auto *e = qobject_cast<const QLineEdit *>(w))
         return e->text();
     if (auto *b = qobject_cast<const QPushButton *>(w))

@@ -156,8 +156,8 @@ private slots:
         TClassMainForm_176FB70 schema(RunningMainForm::shortTimeouts());
         Delivery::setOn(true); // delivery on, but the start-up event never ran
         schema.urlJoiner.doStrCat(Value("/digital/4"));
-        auto *url = schema.form.widget()->findChild<QLineEdit *>("urlBox");
-        auto *reply = schema.form.widget()->findChild<QLineEdit *>("replyBox");
+        auto *url = schema.form.widget()->findChild<LineEditor *>("urlBox");
+        auto *reply = schema.form.widget()->findChild<LineEditor *>("replyBox");
         QCOMPARE(url->text(), QStringLiteral("/digital/4"));
         QVERIFY(reply->text().isEmpty());
         Delivery::setOn(false);

@@ -116,7 +116,7 @@ private slots:
         RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
-        auto *edit = widgetAt<QLineEdit>(w, box);
+        auto *edit = widgetAt<LineEditor>(w, box);
         QVERIFY(edit);
         RunningMainForm::paste(edit, afterBaseUrl ? QString::fromLatin1(server.baseUrl()) + u'/' + text : text);
         if (!click.isEmpty()) {

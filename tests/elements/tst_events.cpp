@@ -2,7 +2,7 @@
 #include "THIHub.h"
 #include "THIIndexToChanel.h"
 
-#include <QLineEdit>
+#include "LineEditor.h"
 #include <QTest>
 #include <QWidget>
 
@@ -76,7 +76,7 @@ private slots:
 
         changes.clear();
         edit.widget()->setFocus();
-        edit.widget()->end(false);
+        QTest::keyClick(edit.widget(), Qt::Key_End);
         QTest::keyClicks(edit.widget(), "ab");
         QCOMPARE(changes, (QStringList{"samea", "sameab"}));
 
