@@ -1,11 +1,28 @@
 #include "THIConvertor.h"
 
+namespace {
+
+// Bytes in the system's 8-bit encoding. Qt takes that to be UTF-8 on every
+// Unix, and there fromUtf8 decodes in one pass, where fromLocal8Bit also
+// fills a buffer it then throws away: twice the size of the text again,
+// for a reply of megabytes.
+QString fromSystemEncoding(const QByteArray &bytes)
+{
+#ifdef Q_OS_WIN
+    return QString::fromLocal8Bit(bytes);
+#else
+    return QString::fromUtf8(bytes);
+#endif
+}
+
+} // namespace
+
 void THIConvertor::doConvert(const Value &value)
 {
     switch (m_mode) {
     case Mode::StreamToText:
         if (value.kind() == Value::Kind::Stream)
-            onResult(QString::fromLocal8Bit(value.toStream()));
+            onResult(fromSystemEncoding(value.toStream()));
         break;
     case Mode::HexToInteger:
         onResult(qint64(hexToInteger(value.toText())));

@@ -2,6 +2,7 @@
 
 #include "CurlLibrary.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Http {
@@ -19,10 +20,30 @@ struct SlistDeleter {
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
+// A body announced as larger than this still arrives whole, only not into
+// one buffer made ready beforehand.
+constexpr curl_off_t kMaxReserve = 256 * 1024 * 1024;
+
+struct Sink {
+    QByteArray *body;
+    const CurlLibrary *curl;
+    CURL *handle;
+    bool sized = false;
+};
+
 size_t collect(char *data, size_t size, size_t count, void *userdata)
 {
-    auto *body = static_cast<QByteArray *>(userdata);
-    body->append(data, qsizetype(size * count));
+    auto *sink = static_cast<Sink *>(userdata);
+    if (!sink->sized) {
+        // Growing a large body piece by piece copies it over and over, and
+        // leaves the old copies in the heap.
+        sink->sized = true;
+        curl_off_t length = -1;
+        if (sink->curl->easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK
+            && length > 0)
+            sink->body->reserve(qsizetype(std::min(length, kMaxReserve)));
+    }
+    sink->body->append(data, qsizetype(size * count));
     return size * count;
 }
 
@@ -126,7 +147,8 @@ Result get(const QString &text, const Options &options)
     curl->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(options.stallTimeout.count()));
     curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
-    curl->easy_setopt(h, CURLOPT_WRITEDATA, &result.body);
+    Sink sink{&result.body, curl, h};
+    curl->easy_setopt(h, CURLOPT_WRITEDATA, &sink);
 
     const CURLcode code = curl->easy_perform(h);
     result.code = code;
