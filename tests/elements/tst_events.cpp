@@ -1,8 +1,8 @@
+#include "LineEditor.h"
 #include "THIEdit.h"
 #include "THIHub.h"
 #include "THIIndexToChanel.h"
 
-#include "LineEditor.h"
 #include <QTest>
 #include <QWidget>
 
