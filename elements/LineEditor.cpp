@@ -1,8 +1,10 @@
 #include "LineEditor.h"
 
+#include "LineEditorAccessible.h"
 #include "LineKeys.h"
 #include "LineMenu.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QContextMenuEvent>
@@ -29,6 +31,8 @@ LineEditor::LineEditor(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
     setBackgroundRole(QPalette::Base);
     setCursor(Qt::IBeamCursor);
+    static const bool readable = (QAccessible::installFactory(&LineEditorAccessible::create), true);
+    Q_UNUSED(readable);
 }
 
 void LineEditor::setText(const QString &text)
@@ -116,8 +120,28 @@ void LineEditor::refresh(bool textChanged)
     startBlinking();
     update();
     updateMicroFocus();
+    announce(textChanged);
     if (textChanged)
         emit this->textChanged(m_text.text());
+}
+
+void LineEditor::announce(bool textChanged)
+{
+    if (!QAccessible::isActive())
+        return;
+    if (textChanged) {
+        QAccessibleTextUpdateEvent update(this, 0, m_announced, m_text.text());
+        QAccessible::updateAccessibility(&update);
+        m_announced = m_text.text();
+    }
+    if (m_text.hasSelection()) {
+        QAccessibleTextSelectionEvent selection(this, int(m_text.selectionStart()), int(m_text.selectionEnd()));
+        selection.setCursorPosition(int(m_text.cursor()));
+        QAccessible::updateAccessibility(&selection);
+    } else {
+        QAccessibleTextCursorEvent cursor(this, int(m_text.cursor()));
+        QAccessible::updateAccessibility(&cursor);
+    }
 }
 
 void LineEditor::startBlinking()
@@ -163,6 +187,19 @@ const LineView &LineEditor::view() const
         m_arranged = true;
     }
     return m_view;
+}
+
+QRect LineEditor::characterRect(qsizetype position) const
+{
+    const LineView &v = view();
+    if (position < v.first() || position >= m_text.text().size())
+        return {};
+    const QRect line = lineRect();
+    const qreal left = v.xOf(position);
+    if (left > line.width())
+        return {};
+    const qreal right = std::min(v.xOf(m_text.nextChar(position)), left + line.width());
+    return QRect(line.x() + qRound(left), line.y(), std::max(1, qRound(right - left)), line.height());
 }
 
 QRect LineEditor::cursorRect() const

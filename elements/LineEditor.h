@@ -30,12 +30,17 @@ public:
     void setCursorPosition(int position);
     bool hasSelectedText() const { return m_text.hasSelection(); }
     QString selectedText() const { return m_text.selectedText(); }
+    int selectionStart() const { return m_text.hasSelection() ? int(m_text.selectionStart()) : -1; }
     int selectionLength() const { return int(m_text.selectionEnd() - m_text.selectionStart()); }
     void setSelection(int start, int length);
     void selectAll();
     void deselect();
     // The first character in view.
     qsizetype firstVisible() const;
+    // Where a character is drawn (empty when out of view), and the position
+    // nearest a point.
+    QRect characterRect(qsizetype position) const;
+    qsizetype positionAtPoint(const QPoint &point) const { return positionAt(point.x(), false); }
 
     bool isUndoAvailable() const { return m_text.canUndo(); }
     bool isRedoAvailable() const { return m_text.canRedo(); }
@@ -78,6 +83,7 @@ private:
     void refresh(bool textChanged);
     void copyTo(QClipboard::Mode mode) const;
     void startBlinking();
+    void announce(bool textChanged);
 
     QStyleOptionFrame panelOption() const;
     QRect textArea() const;
@@ -90,6 +96,7 @@ private:
     mutable LineView m_view;
     mutable bool m_arranged = false;
     QString m_preedit;
+    QString m_announced; // the text assistive technology was last told of
     QBasicTimer m_blink;
     QBasicTimer m_tripleClick;
     QPoint m_doubleClickAt;

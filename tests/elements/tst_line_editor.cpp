@@ -1,5 +1,6 @@
 #include "LineEditor.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -319,6 +320,34 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(w.edit->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("/irc/20DF"));
         QCOMPARE(w.edit->inputMethodQuery(Qt::ImCursorPosition).toInt(), 9);
+    }
+
+    void readsAndEditsThroughAccessibility()
+    {
+        EditorWindow w(QStringLiteral("/digital/4/1"));
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(w.edit);
+        QVERIFY(box);
+        QCOMPARE(box->role(), QAccessible::EditableText);
+        QCOMPARE(box->text(QAccessible::Value), QStringLiteral("/digital/4/1"));
+        QAccessibleTextInterface *text = box->textInterface();
+        QAccessibleEditableTextInterface *editable = box->editableTextInterface();
+        QVERIFY(text && editable);
+        QCOMPARE(text->characterCount(), 12);
+        QCOMPARE(text->cursorPosition(), 12);
+        QCOMPARE(text->text(1, 8), QStringLiteral("digital"));
+
+        text->setSelection(0, 9, 10);
+        QCOMPARE(w.edit->selectedText(), QStringLiteral("4"));
+        int start = -1, end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE((QList<int>{start, end}), (QList<int>{9, 10}));
+        editable->replaceText(9, 10, QStringLiteral("13"));
+        QCOMPARE(w.edit->text(), QStringLiteral("/digital/13/1"));
+
+        // A character's place on screen, and back.
+        const QRect slash = text->characterRect(8);
+        QVERIFY(w.edit->rect().contains(w.edit->mapFromGlobal(slash.center())));
+        QCOMPARE(text->offsetAtPoint(slash.topLeft() + QPoint(0, 1)), 8);
     }
 };
 
