@@ -8,7 +8,7 @@
 
 void LineView::arrange(const LineText &text, const QFont &font, qreal width, const QString &preedit)
 {
-    if (font != m_font || m_layout.text().isEmpty()) {
+    if (m_charWidth == 0 || font != m_font) {
         m_font = font;
         m_charWidth = std::max<qreal>(1, QFontMetricsF(font).averageCharWidth());
     }

@@ -41,5 +41,5 @@ private:
     QString m_preedit;
     qsizetype m_preeditAt = -1;
     bool m_preeditShown = false;
-    qreal m_charWidth = 1;
+    qreal m_charWidth = 0; // the font's average, once known
 };
