@@ -123,8 +123,10 @@ bool ButtonFace::coveredFromAbove() const
 
 const QPixmap &ButtonFace::face(const QStyleOptionButton &option)
 {
+    // A new caption comes without an event; everything else that changes a
+    // face forgets them all (changeEvent).
     for (const Face &f : m_faces) {
-        if (f.state == option.state && f.text == option.text && f.palette == option.palette.cacheKey())
+        if (f.state == option.state && f.text == option.text)
             return f.pixmap;
     }
     QPixmap pixmap = m_background;
@@ -138,7 +140,7 @@ const QPixmap &ButtonFace::face(const QStyleOptionButton &option)
     }
     if (m_faces.size() >= kFacesKept)
         m_faces.erase(m_faces.begin());
-    m_faces.push_back({option.state, option.text, option.palette.cacheKey(), pixmap});
+    m_faces.push_back({option.state, option.text, pixmap});
     return m_faces.back().pixmap;
 }
 

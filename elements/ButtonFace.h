@@ -32,7 +32,6 @@ private:
     {
         QStyle::State state;
         QString text;
-        qint64 palette;
         QPixmap pixmap;
     };
 

@@ -1,0 +1,260 @@
+#include "Delivery.h"
+#include "Look.h"
+#include "THIButton.h"
+#include "THIPanel.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// Our buttons paint a press from pixmaps; in every state they must look, on
+// the window, pixel for pixel like a plain push button with the same settings.
+namespace {
+
+const QRect kButton(40, 10, 30, 20);
+
+enum class Hold { Nothing, Mouse, Space };
+
+// A window with a button on it, straight on the window or on a row panel.
+struct Host
+{
+    explicit Host(bool onPanel)
+    {
+        window.resize(110, 50);
+        window.setFont(Look::font());
+        if (onPanel)
+            panel = std::make_unique<THIPanel>(&window, QRect(5, 5, 100, 40));
+    }
+    QWidget *parent() { return panel ? panel->widget() : &window; }
+    QRect placeFor(const QRect &r) const { return panel ? r.translated(-5, -5) : r; }
+
+    QWidget window;
+    std::unique_ptr<THIPanel> panel;
+};
+
+struct Steps
+{
+    bool clickFirst;
+    std::function<void()> recolor; // after the click
+    QColor face;                   // the window's button colour, after the click
+    bool tabFocus;
+    QString caption;
+    bool disable;
+    Hold hold;
+};
+
+// Runs the steps on the button as a user would, grabs the window, lets go.
+QImage lookAfter(QWidget &window, QPushButton *b, const Steps &s)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return {};
+    if (s.clickFirst)
+        QTest::mouseClick(b, Qt::LeftButton);
+    if (s.recolor)
+        s.recolor();
+    if (s.face.isValid()) {
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Button, s.face);
+        window.setPalette(palette);
+    }
+    if (s.tabFocus)
+        QTest::keyClick(&window, Qt::Key_Tab);
+    if (!s.caption.isEmpty())
+        b->setText(s.caption);
+    if (s.disable)
+        b->setEnabled(false);
+    if (s.hold == Hold::Mouse)
+        QTest::mousePress(b, Qt::LeftButton);
+    else if (s.hold == Hold::Space)
+        QTest::keyPress(b, Qt::Key_Space);
+    const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (s.hold == Hold::Mouse)
+        QTest::mouseRelease(b, Qt::LeftButton);
+    else if (s.hold == Hold::Space)
+        QTest::keyRelease(b, Qt::Key_Space);
+    window.hide();
+    return image;
+}
+
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+class ButtonFaceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Delivery::setOn(true); }
+    void cleanup() { Delivery::setOn(false); }
+
+    void looksLikeAPlainButton_data()
+    {
+        QTest::addColumn<bool>("onPanel");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("colorAfterClick");
+        QTest::addColumn<bool>("clickFirst");
+        QTest::addColumn<QColor>("face");
+        QTest::addColumn<bool>("tabFocus");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("disable");
+        QTest::addColumn<Hold>("hold");
+
+        const QColor none;
+        const QColor red(255, 0, 0);
+        const QColor teal(0, 128, 128);
+        const QString same;
+        // name                                  panel   colour  later  click  face  tab    caption  disable  hold
+        QTest::newRow("untouched")               << true  << none << false << false << none << false << same << false << Hold::Nothing;
+        QTest::newRow("held by the mouse")       << true  << none << false << false << none << false << same << false << Hold::Mouse;
+        QTest::newRow("held by Space")           << true  << none << false << false << none << false << same << false << Hold::Space;
+        QTest::newRow("after a click")           << true  << none << false << true  << none << false << same << false << Hold::Nothing;
+        QTest::newRow("held after a click")      << true  << none << false << true  << none << false << same << false << Hold::Mouse;
+        QTest::newRow("keyboard focus")          << true  << none << false << true  << none << true  << same << false << Hold::Nothing;
+        QTest::newRow("keyboard focus, held")    << true  << none << false << true  << none << true  << same << false << Hold::Space;
+        QTest::newRow("new caption")             << true  << none << false << true  << none << false << "<0" << false << Hold::Mouse;
+        QTest::newRow("disabled")                << true  << none << false << true  << none << false << same << true  << Hold::Nothing;
+        QTest::newRow("new button colour")       << true  << none << false << true  << teal << false << same << false << Hold::Mouse;
+        QTest::newRow("on the window, held")     << false << none << false << false << none << false << same << false << Hold::Mouse;
+        QTest::newRow("on the window, clicked")  << false << none << false << true  << none << false << same << false << Hold::Nothing;
+        QTest::newRow("on the window, new face") << false << none << false << true  << teal << false << same << false << Hold::Nothing;
+        QTest::newRow("red, held")               << false << red  << false << false << none << false << same << false << Hold::Mouse;
+        QTest::newRow("red, after a click")      << false << red  << false << true  << none << false << same << false << Hold::Nothing;
+        QTest::newRow("red, keyboard focus")     << true  << red  << false << true  << none << true  << same << false << Hold::Nothing;
+        QTest::newRow("red, disabled")           << true  << red  << false << true  << none << false << same << true  << Hold::Nothing;
+        QTest::newRow("red after a click, held") << true  << red  << true  << true  << none << false << same << false << Hold::Mouse;
+    }
+
+    void looksLikeAPlainButton()
+    {
+        QFETCH(bool, onPanel);
+        QFETCH(QColor, color);
+        QFETCH(bool, colorAfterClick);
+        QFETCH(bool, clickFirst);
+        QFETCH(QColor, face);
+        QFETCH(bool, tabFocus);
+        QFETCH(QString, caption);
+        QFETCH(bool, disable);
+        QFETCH(Hold, hold);
+
+        Host ours(onPanel);
+        THIButton button(ours.parent(), ours.placeFor(kButton), QStringLiteral("<1"));
+        Host plain(onPanel);
+        auto *reference = new QPushButton(QStringLiteral("<1"), plain.parent());
+        reference->setAutoDefault(false);
+        reference->setGeometry(plain.placeFor(kButton));
+
+        const std::function<void()> recolorOurs = [&] { button.setColor(color); };
+        const std::function<void()> recolorPlain = [&] { reference->setStyleSheet(button.widget()->styleSheet()); };
+        if (color.isValid() && !colorAfterClick) {
+            recolorOurs();
+            recolorPlain();
+        }
+        const bool later = color.isValid() && colorAfterClick;
+        const std::function<void()> unchanged;
+        const QImage got = lookAfter(ours.window, button.widget(),
+                                     {clickFirst, later ? recolorOurs : unchanged, face, tabFocus, caption, disable, hold});
+        const QImage want = lookAfter(plain.window, reference,
+                                      {clickFirst, later ? recolorPlain : unchanged, face, tabFocus, caption, disable, hold});
+        QVERIFY(!want.isNull());
+        QCOMPARE(want.size(), ours.window.size() * qApp->devicePixelRatio());
+        QCOMPARE(got, want);
+    }
+
+    // A press and a release each paint the button at once, and only the button.
+    void pressPaintsOnlyTheButton()
+    {
+        Host host(true);
+        THIButton button(host.parent(), host.placeFor(kButton), QStringLiteral("<1"));
+        host.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        QTest::mouseClick(button.widget(), Qt::LeftButton);
+        QApplication::processEvents();
+
+        PaintCounter onButton(button.widget());
+        PaintCounter beneath(host.parent());
+        PaintCounter onWindow(&host.window);
+        QTest::mouseClick(button.widget(), Qt::LeftButton);
+        QCOMPARE(onButton.paints, 2);
+        QCOMPARE(beneath.paints, 0);
+        QCOMPARE(onWindow.paints, 0);
+    }
+
+    void clicksAndKeysStillWork_data()
+    {
+        QTest::addColumn<bool>("bySpace");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("Space") << true;
+    }
+
+    void clicksAndKeysStillWork()
+    {
+        QFETCH(bool, bySpace);
+        Host host(true);
+        THIButton button(host.parent(), host.placeFor(kButton), QStringLiteral("<1"), Value("1"));
+        button.setAccessibleName(QStringLiteral("write high"));
+        QStringList sent;
+        button.onClick.link([&](const Value &v) { sent << v.toText(); });
+        host.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        for (int i = 0; i < 2; ++i) {
+            if (bySpace) {
+                button.widget()->setFocus();
+                QTest::keyClick(button.widget(), Qt::Key_Space);
+            } else {
+                QTest::mouseClick(button.widget(), Qt::LeftButton);
+            }
+        }
+        QCOMPARE(sent, (QStringList{"1", "1"}));
+        QVERIFY(button.widget()->hasFocus());
+        QVERIFY(!button.widget()->isDown());
+
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(button.widget());
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("write high"));
+    }
+};
+
+// The table once more at twice the pixels, in a process of its own, since
+// the ratio is fixed when the application starts.
+int main(int argc, char *argv[])
+{
+    const bool scaled = qEnvironmentVariableIsSet("QT_SCALE_FACTOR");
+    QApplication app(argc, argv);
+    ButtonFaceTest test;
+    int failed = QTest::qExec(&test, argc, argv);
+    if (scaled)
+        return failed;
+    QProcess twice;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    twice.setProcessEnvironment(env);
+    twice.setProcessChannelMode(QProcess::ForwardedChannels);
+    twice.start(QCoreApplication::applicationFilePath(), app.arguments().mid(1));
+    if (!twice.waitForFinished(-1) || twice.exitStatus() != QProcess::NormalExit)
+        return failed + 1;
+    return failed + twice.exitCode();
+}
+
+#include "tst_button_face.moc"
