@@ -1,5 +1,6 @@
 #include "ButtonFace.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,7 +86,7 @@ void ButtonFace::hideEvent(QHideEvent *event)
 
 void ButtonFace::takeBackground()
 {
-    if (!m_background.isNull() || !isVisible() || coveredFromAbove())
+    if (!m_background.isNull() || !isVisible() || !styleDrawsStill() || coveredFromAbove())
         return;
     // At a fractional ratio the backing store's rounding is its own affair.
     const qreal ratio = devicePixelRatioF();
@@ -102,6 +103,16 @@ void ButtonFace::takeBackground()
     m_background = background;
     // From here on it paints every pixel of itself, so a repaint stops here.
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool ButtonFace::styleDrawsStill()
+{
+    // Some styles fade a button from one state into the next, painting frames
+    // in between; a face kept from such a paint would be a frame, not the
+    // state. Fusion, bare or under a style sheet, draws each state at once.
+    static const bool still =
+        QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+    return still;
 }
 
 bool ButtonFace::coveredFromAbove() const
@@ -123,10 +134,10 @@ bool ButtonFace::coveredFromAbove() const
 
 const QPixmap &ButtonFace::face(const QStyleOptionButton &option)
 {
-    // A new caption comes without an event; everything else that changes a
-    // face forgets them all (changeEvent).
+    // A new caption or icon comes without an event; everything else that
+    // changes a face forgets them all (changeEvent).
     for (const Face &f : m_faces) {
-        if (f.state == option.state && f.text == option.text)
+        if (f.state == option.state && f.text == option.text && f.icon == option.icon.cacheKey())
             return f.pixmap;
     }
     QPixmap pixmap = m_background;
@@ -140,7 +151,7 @@ const QPixmap &ButtonFace::face(const QStyleOptionButton &option)
     }
     if (m_faces.size() >= kFacesKept)
         m_faces.erase(m_faces.begin());
-    m_faces.push_back({option.state, option.text, pixmap});
+    m_faces.push_back({option.state, option.text, option.icon.cacheKey(), pixmap});
     return m_faces.back().pixmap;
 }
 

@@ -32,10 +32,12 @@ private:
     {
         QStyle::State state;
         QString text;
+        qint64 icon;
         QPixmap pixmap;
     };
 
     void takeBackground();
+    static bool styleDrawsStill();
     bool coveredFromAbove() const;
     const QPixmap &face(const QStyleOptionButton &option);
     void forget();

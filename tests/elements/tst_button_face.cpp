@@ -6,8 +6,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 #include <functional>
@@ -41,7 +44,7 @@ struct Host
 struct Steps
 {
     bool clickFirst;
-    std::function<void()> recolor; // after the click
+    std::function<void()> change; // after the click
     QColor face;                   // the window's button colour, after the click
     bool tabFocus;
     QString caption;
@@ -49,8 +52,19 @@ struct Steps
     Hold hold;
 };
 
-// Runs the steps on the button as a user would, grabs the window, lets go.
-QImage lookAfter(QWidget &window, QPushButton *b, const Steps &s)
+struct Seen
+{
+    QImage drawn; // the window drawn afresh
+    QImage shown; // what the window's backing store holds, repaints and all
+};
+
+QImage rgb(const QPixmap &p)
+{
+    return p.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Runs the steps on the button as a user would, takes the window's look, lets go.
+Seen lookAfter(QWidget &window, QPushButton *b, const Steps &s)
 {
     window.show();
     window.activateWindow();
@@ -58,8 +72,8 @@ QImage lookAfter(QWidget &window, QPushButton *b, const Steps &s)
         return {};
     if (s.clickFirst)
         QTest::mouseClick(b, Qt::LeftButton);
-    if (s.recolor)
-        s.recolor();
+    if (s.change)
+        s.change();
     if (s.face.isValid()) {
         QPalette palette = window.palette();
         palette.setColor(QPalette::Button, s.face);
@@ -75,14 +89,24 @@ QImage lookAfter(QWidget &window, QPushButton *b, const Steps &s)
         QTest::mousePress(b, Qt::LeftButton);
     else if (s.hold == Hold::Space)
         QTest::keyPress(b, Qt::Key_Space);
-    const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QApplication::processEvents(); // the paints that were only asked for
+    const Seen seen{rgb(window.grab()), rgb(window.screen()->grabWindow(window.winId()))};
     if (s.hold == Hold::Mouse)
         QTest::mouseRelease(b, Qt::LeftButton);
     else if (s.hold == Hold::Space)
         QTest::keyRelease(b, Qt::Key_Space);
     window.hide();
-    return image;
+    return seen;
 }
+
+class Tint : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 0, 255, 96)); }
+};
 
 class PaintCounter : public QObject
 {
@@ -172,18 +196,62 @@ private slots:
         }
         const bool later = color.isValid() && colorAfterClick;
         const std::function<void()> unchanged;
-        const QImage got = lookAfter(ours.window, button.widget(),
+        const Seen got = lookAfter(ours.window, button.widget(),
                                      {clickFirst, later ? recolorOurs : unchanged, face, tabFocus, caption, disable, hold});
-        const QImage want = lookAfter(plain.window, reference,
+        const Seen want = lookAfter(plain.window, reference,
                                       {clickFirst, later ? recolorPlain : unchanged, face, tabFocus, caption, disable, hold});
-        QVERIFY(!want.isNull());
-        QCOMPARE(want.size(), ours.window.size() * qApp->devicePixelRatio());
-        QCOMPARE(got, want);
+        QVERIFY(!want.drawn.isNull());
+        QCOMPARE(want.drawn.size(), ours.window.size() * qApp->devicePixelRatio());
+        QCOMPARE(got.drawn, want.drawn);
+        QCOMPARE(got.shown, want.shown);
+    }
+
+    // What lies about the button changes after it has kept its faces.
+    void followsWhatChangesAround_data()
+    {
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<bool>("cover");
+        QTest::newRow("moved") << kButton.translated(12, 3) << false;
+        QTest::newRow("resized") << kButton.adjusted(0, 0, 20, 4) << false;
+        QTest::newRow("covered by a sibling") << kButton << true;
+    }
+
+    void followsWhatChangesAround()
+    {
+        QFETCH(QRect, geometry);
+        QFETCH(bool, cover);
+        Host ours(true);
+        THIButton button(ours.parent(), ours.placeFor(kButton), QStringLiteral("<1"));
+        Host plain(true);
+        auto *reference = new QPushButton(QStringLiteral("<1"), plain.parent());
+        reference->setAutoDefault(false);
+        reference->setGeometry(plain.placeFor(kButton));
+
+        auto changer = [&](Host &host, QPushButton *b) {
+            return [&host, b, geometry, cover] {
+                b->setGeometry(host.placeFor(geometry));
+                if (cover) {
+                    // Half see-through, over the button's rounded corner.
+                    auto *tint = new Tint(host.parent());
+                    tint->setGeometry(host.placeFor(QRect(kButton.topLeft() - QPoint(4, 4), QSize(12, 10))));
+                    tint->show();
+                }
+            };
+        };
+        const Seen got = lookAfter(ours.window, button.widget(),
+                                   {!cover, changer(ours, button.widget()), {}, false, {}, false, Hold::Mouse});
+        const Seen want = lookAfter(plain.window, reference,
+                                    {!cover, changer(plain, reference), {}, false, {}, false, Hold::Mouse});
+        QVERIFY(!want.drawn.isNull());
+        QCOMPARE(got.drawn, want.drawn);
+        QCOMPARE(got.shown, want.shown);
     }
 
     // A press and a release each paint the button at once, and only the button.
     void pressPaintsOnlyTheButton()
     {
+        if (QApplication::style()->name() != QLatin1String("fusion"))
+            QSKIP("faces are kept under Fusion only");
         Host host(true);
         THIButton button(host.parent(), host.placeFor(kButton), QStringLiteral("<1"));
         host.window.show();
