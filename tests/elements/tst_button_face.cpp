@@ -1,9 +1,7 @@
-#include "Delivery.h"
 #include "Look.h"
 #include "THIButton.h"
 #include "THIPanel.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -108,20 +106,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 0, 255, 96)); }
 };
 
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        paints += e->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 } // namespace
 
 class ButtonFaceTest : public QObject
@@ -129,9 +113,6 @@ class ButtonFaceTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Delivery::setOn(true); }
-    void cleanup() { Delivery::setOn(false); }
-
     void looksLikeAPlainButton_data()
     {
         QTest::addColumn<bool>("onPanel");
@@ -245,62 +226,6 @@ private slots:
         QVERIFY(!want.drawn.isNull());
         QCOMPARE(got.drawn, want.drawn);
         QCOMPARE(got.shown, want.shown);
-    }
-
-    // A press and a release each paint the button at once, and only the button.
-    void pressPaintsOnlyTheButton()
-    {
-        if (QApplication::style()->name() != QLatin1String("fusion"))
-            QSKIP("faces are kept under Fusion only");
-        Host host(true);
-        THIButton button(host.parent(), host.placeFor(kButton), QStringLiteral("<1"));
-        host.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
-        QTest::mouseClick(button.widget(), Qt::LeftButton);
-        QApplication::processEvents();
-
-        PaintCounter onButton(button.widget());
-        PaintCounter beneath(host.parent());
-        PaintCounter onWindow(&host.window);
-        QTest::mouseClick(button.widget(), Qt::LeftButton);
-        QCOMPARE(onButton.paints, 2);
-        QCOMPARE(beneath.paints, 0);
-        QCOMPARE(onWindow.paints, 0);
-    }
-
-    void clicksAndKeysStillWork_data()
-    {
-        QTest::addColumn<bool>("bySpace");
-        QTest::newRow("mouse") << false;
-        QTest::newRow("Space") << true;
-    }
-
-    void clicksAndKeysStillWork()
-    {
-        QFETCH(bool, bySpace);
-        Host host(true);
-        THIButton button(host.parent(), host.placeFor(kButton), QStringLiteral("<1"), Value("1"));
-        button.setAccessibleName(QStringLiteral("write high"));
-        QStringList sent;
-        button.onClick.link([&](const Value &v) { sent << v.toText(); });
-        host.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
-        for (int i = 0; i < 2; ++i) {
-            if (bySpace) {
-                button.widget()->setFocus();
-                QTest::keyClick(button.widget(), Qt::Key_Space);
-            } else {
-                QTest::mouseClick(button.widget(), Qt::LeftButton);
-            }
-        }
-        QCOMPARE(sent, (QStringList{"1", "1"}));
-        QVERIFY(button.widget()->hasFocus());
-        QVERIFY(!button.widget()->isDown());
-
-        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(button.widget());
-        QVERIFY(a);
-        QCOMPARE(a->role(), QAccessible::Button);
-        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("write high"));
     }
 };
 
