@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QStyle>
@@ -31,6 +33,7 @@ LineEditor::LineEditor(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
     setBackgroundRole(QPalette::Base);
     setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
     static const bool readable = (QAccessible::installFactory(&LineEditorAccessible::create), true);
     Q_UNUSED(readable);
 }
@@ -270,10 +273,11 @@ void LineEditor::paintEvent(QPaintEvent *)
     }
     painter.setPen(pal.text().color());
     v.layout().draw(&painter, topLeft, formats, area);
-    if (hasFocus() && m_cursorOn) {
-        const int at = v.layoutIndex(m_text.cursor()) + int(m_preedit.size());
-        v.layout().drawCursor(&painter, topLeft, at, style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel, this));
-    }
+    const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel, this);
+    if (m_dropAt >= 0)
+        v.layout().drawCursor(&painter, topLeft, v.layoutIndex(m_dropAt), cursorWidth);
+    else if (hasFocus() && m_cursorOn)
+        v.layout().drawCursor(&painter, topLeft, v.layoutIndex(m_text.cursor()) + int(m_preedit.size()), cursorWidth);
 }
 
 bool LineEditor::event(QEvent *event)
@@ -426,6 +430,42 @@ void LineEditor::inputMethodEvent(QInputMethodEvent *event)
     m_preedit = event->preeditString();
     refresh(changed);
     event->accept();
+}
+
+void LineEditor::dragEnterEvent(QDragEnterEvent *event)
+{
+    dragMoveEvent(event);
+}
+
+void LineEditor::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    m_dropAt = positionAt(event->position().x(), false);
+    update();
+    event->acceptProposedAction();
+}
+
+void LineEditor::dragLeaveEvent(QDragLeaveEvent *)
+{
+    m_dropAt = -1;
+    update();
+}
+
+void LineEditor::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    const qsizetype at = positionAt(event->position().x(), false);
+    m_dropAt = -1;
+    m_text.moveTo(at, false);
+    refresh(m_text.insert(event->mimeData()->text()));
+    event->acceptProposedAction();
+    setFocus(Qt::MouseFocusReason);
 }
 
 QVariant LineEditor::inputMethodQuery(Qt::InputMethodQuery query) const

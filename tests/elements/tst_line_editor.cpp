@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -320,6 +321,31 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(w.edit->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("/irc/20DF"));
         QCOMPARE(w.edit->inputMethodQuery(Qt::ImCursorPosition).toInt(), 9);
+    }
+
+    void takesDroppedText()
+    {
+        const QString text = QStringLiteral("/digital//1");
+        EditorWindow w(text);
+        QSignalSpy changes(w.edit, &LineEditor::textChanged);
+        const QPoint at = pointBefore(w.edit, text, 9);
+        QMimeData picture;
+        picture.setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
+        QDragEnterEvent refused(at, Qt::CopyAction, &picture, Qt::LeftButton, {});
+        QApplication::sendEvent(w.edit, &refused);
+        QVERIFY(!refused.isAccepted());
+
+        QMimeData pin;
+        pin.setText(QStringLiteral("13"));
+        QDragEnterEvent enter(at, Qt::CopyAction, &pin, Qt::LeftButton, {});
+        QApplication::sendEvent(w.edit, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &pin, Qt::LeftButton, {});
+        QApplication::sendEvent(w.edit, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(w.edit->text(), QStringLiteral("/digital/13/1"));
+        QCOMPARE(w.edit->cursorPosition(), 11);
+        QCOMPARE(changes.count(), 1);
     }
 
     void readsAndEditsThroughAccessibility()
