@@ -6,11 +6,11 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QMimeData>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleHints>
@@ -50,8 +50,8 @@ void LineEditor::setCursorPosition(int position)
 
 void LineEditor::setSelection(int start, int length)
 {
-    m_text.moveTo(start, false);
-    moveCursor(qsizetype(start) + length, true);
+    m_text.select(start, qsizetype(start) + length);
+    refresh(false);
 }
 
 void LineEditor::selectAll()
@@ -380,8 +380,8 @@ void LineEditor::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const auto [start, end] = m_text.wordAt(positionAt(event->position().x(), false));
-    m_text.moveTo(start, false);
-    moveCursor(end, true);
+    m_text.select(start, end);
+    refresh(false);
     copyTo(QClipboard::Selection);
     m_selecting = false;
     m_doubleClickAt = event->position().toPoint();
@@ -422,8 +422,7 @@ void LineEditor::inputMethodEvent(QInputMethodEvent *event)
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         if (event->replacementLength() > 0) {
             const qsizetype from = m_text.cursor() + event->replacementStart();
-            m_text.moveTo(from, false);
-            m_text.moveTo(from + event->replacementLength(), true);
+            m_text.select(from, from + event->replacementLength());
         }
         changed = m_text.insert(event->commitString());
     }

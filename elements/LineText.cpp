@@ -34,6 +34,12 @@ void LineText::moveTo(qsizetype position, bool mark)
     m_merge = Merge::None;
 }
 
+void LineText::select(qsizetype anchor, qsizetype cursor)
+{
+    moveTo(anchor, false);
+    moveTo(cursor, true);
+}
+
 void LineText::selectAll()
 {
     m_anchor = 0;

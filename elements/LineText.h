@@ -24,6 +24,8 @@ public:
 
     // Moves the cursor; with mark the anchor stays, extending the selection.
     void moveTo(qsizetype position, bool mark);
+    // Selects from anchor to cursor, the cursor ending at cursor.
+    void select(qsizetype anchor, qsizetype cursor);
     void selectAll();
 
     // Edits return whether the text changed. Typing replaces the selection;

@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 8: t.moveTo(t.previousWord(t.cursor()), arg & 1); break;
         case 9: {
             const auto [from, to] = t.wordAt(t.cursor());
-            t.moveTo(from, false);
-            t.moveTo(to, true);
+            t.select(from, to);
             break;
         }
         case 10: t.selectAll(); break;

@@ -30,8 +30,6 @@ QString textOf(const QWidget *w)
         return w->windowTitle();
     if (w->inherits("LineEditor"))
         return w->property("text").toString();
-    if (auto *e = qobject_cast<const QLineEdit *>(w))
-        return e->text();
     if (auto *b = qobject_cast<const QPushButton *>(w))
         return b->text();
     if (auto *l = qobject_cast<const QLabel *>(w))
