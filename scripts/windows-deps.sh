@@ -84,7 +84,8 @@ build_qt() {
   echo "Building Qt $version for Windows (about 10 minutes on 2 cores)"
   local src
   src=$(fetch_source qt6-base "$version")
-  rm -rf "$WIN_CACHE/qt" "$WIN_CACHE/build-qt"
+  # A build cut short goes on where it stopped.
+  rm -rf "$WIN_CACHE/qt"
   cmake -S "$src" -B "$WIN_CACHE/build-qt" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR="$(qt_host_cmake_dir)" \
@@ -93,7 +94,7 @@ build_qt() {
     -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF \
     -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_icu=OFF \
     -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
-    -DFEATURE_openssl=OFF -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF \
+    -DFEATURE_openssl=OFF -DFEATURE_vulkan=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_tabletevent=OFF \
     -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF \
     -DFEATURE_harfbuzz=ON -DFEATURE_system_harfbuzz=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF \
@@ -116,7 +117,7 @@ build_curl() {
   echo "Building libcurl $version for Windows"
   local src
   src=$(fetch_source curl "$version")
-  rm -rf "$WIN_CACHE/curl" "$WIN_CACHE/build-curl"
+  rm -rf "$WIN_CACHE/curl"
   cmake -S "$src" -B "$WIN_CACHE/build-curl" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc-posix \
     -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/curl" -DCMAKE_BUILD_TYPE=Release \
