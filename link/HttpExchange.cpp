@@ -2,6 +2,10 @@
 
 #include "CurlLibrary.h"
 
+#ifdef _WIN32
+#include "HttpProxyWin.h"
+#endif
+
 #include <algorithm>
 #include <memory>
 
@@ -146,6 +150,12 @@ Result get(const QString &text, const Options &options)
     curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, long(options.totalTimeout.count()));
     curl->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(options.stallTimeout.count()));
+#ifdef _WIN32
+    // The computer's own proxy settings, as the system's HTTP client takes
+    // them; an empty name keeps libcurl from looking at the environment.
+    const QByteArray proxy = systemProxyFor(url);
+    curl->easy_setopt(h, CURLOPT_PROXY, proxy.constData());
+#endif
     curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
     Sink sink{&result.body, curl, h};
     curl->easy_setopt(h, CURLOPT_WRITEDATA, &sink);

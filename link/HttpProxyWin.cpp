@@ -1,6 +1,5 @@
 #include "HttpProxyWin.h"
 
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -21,10 +20,10 @@ QStringList entries(const QString &list)
 
 bool isLoopback(const QString &host)
 {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    static const QRegularExpression loopback(
+        QStringLiteral("^(localhost|127(\\.\\d{1,3}){3}|::1|0*:(0*:){0,6}0*1)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return loopback.match(host).hasMatch();
 }
 
 // "*" stands for any run of characters; nothing else is special.

@@ -132,7 +132,7 @@ bool IcmpWinEchoer::echo(in_addr to, int payloadSize, std::chrono::microseconds 
     std::vector<char> request(std::size_t(payloadSize), 'K');
     // One reply record, the echoed payload, and the room the helper wants
     // for an error message and its own status block.
-    std::vector<char> reply(sizeof(ICMP_ECHO_REPLY) + std::size_t(payloadSize) + 8 + sizeof(IO_STATUS_BLOCK));
+    std::vector<char> reply(sizeof(ICMP_ECHO_REPLY) + std::size_t(payloadSize) + 8 + 16);
     // Whole milliseconds; a wait shorter than one still waits one.
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
     const DWORD replies = IcmpSendEcho(icmp.h, to.s_addr, request.data(), WORD(payloadSize), nullptr,

@@ -141,6 +141,8 @@ make_prefix() {
   rm -rf "$WINEPREFIX"
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
   wineserver -w
+  # Wine's own fonts, "MS Sans Serif" among them, where programs look first.
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
   touch "$stamp"
 }
 
