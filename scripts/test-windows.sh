@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The Windows program: cross-builds it, runs its tests under Wine, packs the
+# download, and checks that the unpacked download starts in a fresh Wine
+# prefix that knows nothing of the build, shows its window and fetches from a
+# board on loopback. Run inside a loopback-only network namespace, after
+# scripts/windows-deps.sh has filled the cache.
+#
+#   test-windows.sh [LINUX_BUILD_DIR]   (its korvane-board plays the board)
+source "$(dirname "$0")/common.sh"
+source "$ROOT/scripts/windows-env.sh"
+LINUX_BUILD=${1:-$BUILD}
+WIN_BUILD=${KORVANE_WIN_BUILD_DIR:-$ROOT/build-win}
+
+if ! compgen -G "$WIN_CACHE/qt/.korvane-qt-*" >/dev/null || ! compgen -G "$WIN_CACHE/curl/.korvane-curl-*" >/dev/null; then
+  echo "error: no Windows Qt and libcurl in $WIN_CACHE; run scripts/windows-deps.sh first" >&2
+  exit 1
+fi
+
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+start=$SECONDS
+build "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DKORVANE_WIN_CACHE="$WIN_CACHE" \
+  -DKORVANE_WERROR=$werror -DKORVANE_BENCH=OFF
+echo "Windows build: $((SECONDS - start)) s"
+
+# Wine's server makes the program's sockets, so it must be one started in
+# this namespace, not one left running outside it.
+wineserver -k 2>/dev/null || true
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -n "${fresh:-}" ] && WINEPREFIX=$fresh/prefix wineserver -k 2>/dev/null
+  [ -n "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null
+  [ -n "${fresh:-}" ] && rm -rf "$fresh"
+  return 0
+}
+trap cleanup EXIT
+
+ctest --test-dir "$WIN_BUILD" --output-on-failure --parallel "$(nproc)" --timeout 300
+
+# The download, as a user gets it.
+(cd "$WIN_BUILD" && rm -f korvane-*-win64.zip && cpack -G ZIP >/dev/null)
+zip=$(ls "$WIN_BUILD"/korvane-*-win64.zip)
+echo "Download: $(basename "$zip"), $(stat -c %s "$zip") bytes"
+fresh=$(mktemp -d)
+unzip -q "$zip" -d "$fresh"
+program=$(ls "$fresh"/korvane-*-win64/korvane.exe)
+
+board=$(find "$LINUX_BUILD" -name korvane-board -type f -executable | head -n 1)
+[ -n "$board" ] || { echo "error: no korvane-board in $LINUX_BUILD" >&2; exit 1; }
+"$board" --port 0 > "$fresh/board.log" 2>&1 &
+board_pid=$!
+for _ in $(seq 50); do grep -q '^Listening on' "$fresh/board.log" && break; sleep 0.1; done
+port=$(sed -n 's/^Listening on .*:\([0-9]*\)$/\1/p' "$fresh/board.log")
+[ -n "$port" ] || { echo "FAIL: the board did not start"; cat "$fresh/board.log"; exit 1; }
+
+# A prefix of its own, and nothing of the build on the way: no WINEPATH, no
+# Qt variables, and the program started from its own folder.
+env -i PATH="$PATH" HOME="$fresh" WINEPREFIX="$fresh/prefix" WINEARCH=win64 WINEDEBUG=-all \
+  WINEDLLOVERRIDES="mscoree,mshtml=" BOARD_PORT="$port" BOARD_LOG="$fresh/board.log" PROGRAM="$program" OUT="$WIN_BUILD" \
+  xvfb-run -a -s '-screen 0 1024x768x24' bash -s <<'INNER'
+set -u
+wineboot --init >/dev/null 2>&1
+cd "$(dirname "$PROGRAM")"
+wine korvane.exe > "$OUT/korvane-wine.log" 2>&1 &
+pid=$!
+id=
+for _ in $(seq 300); do
+  id=$(xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | head -n 1)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+[ -n "$id" ] || { echo "FAIL: no window"; cat "$OUT/korvane-wine.log"; exit 1; }
+echo "PASS: the window shows"
+# The host box has the focus: the board's address, its port, then "Тест".
+sleep 1
+xdotool windowfocus --sync "$id"
+xdotool key --delay 50 ctrl+a && xdotool type --delay 20 127.0.0.1
+xdotool key --delay 50 Tab ctrl+a && xdotool type --delay 20 "$BOARD_PORT"
+xdotool key --delay 50 Tab space
+# The reply is in once the board has logged it; then the window is closed
+# as a user closes it.
+for _ in $(seq 100); do grep -q '^GET / -> 200$' "$BOARD_LOG" && break; sleep 0.1; done
+xdotool windowfocus --sync "$id" key alt+F4
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { echo "FAIL: still running after its window was closed"; kill "$pid"; exit 1; }
+wait "$pid" || { echo "FAIL: exit code $?"; exit 1; }
+echo "PASS: closing the window ends the program with exit code 0"
+INNER
+grep -q '^GET / -> 200$' "$fresh/board.log" || { echo "FAIL: the board saw no link test"; cat "$fresh/board.log"; exit 1; }
+echo "PASS: the unpacked download fetched / from the board after the probe"
+echo "Windows part: $((SECONDS - start)) s"
