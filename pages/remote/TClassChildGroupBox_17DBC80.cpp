@@ -135,7 +135,7 @@ std::unique_ptr<THIButton> makeKey(QWidget *box, int number)
     auto key = std::make_unique<THIButton>(box, QRect(k.left, k.top, k.width, k.height),
                                            QString::fromUtf8(k.caption), Value(k.code));
     key->widget()->setObjectName(QStringLiteral("key%1").arg(number));
-    key->setAccessibleName(QString::fromUtf8(kSpokenNames[number - 1]));
+    key->widget()->setAccessibleName(QString::fromUtf8(kSpokenNames[number - 1]));
     return key;
 }
 
