@@ -36,6 +36,14 @@ TClassMainForm_176FB70::TClassMainForm_176FB70(const Settings &settings)
     portBox.widget()->setObjectName(QStringLiteral("portBox"));
     tabs.widget()->setObjectName(QStringLiteral("tabs"));
 
+    // What a screen reader says for each control; a shown caption stays in its name.
+    hostBox.widget()->setAccessibleName(QStringLiteral("Адрес платы"));
+    portBox.widget()->setAccessibleName(QStringLiteral("Порт"));
+    testButton.widget()->setAccessibleName(QStringLiteral("Тест: проверить связь с платой"));
+    urlBox.widget()->setAccessibleName(QStringLiteral("Адрес запроса"));
+    replyBox.widget()->setAccessibleName(QStringLiteral("Ответ платы"));
+    tabs.widget()->setAccessibleName(QStringLiteral("Страницы"));
+
     // Start-up: base URL, the Commands page's rows, the Commands page on top.
     form.onStart.link([this](const Value &v) { startFanOut.doEvent(0, v); });
     startFanOut.onEvent[0].link([this](const Value &v) { reformat.doEvent(2, v); });
