@@ -4,7 +4,7 @@
 #include "RowLook.h"
 
 #include <QLabel>
-#include "LineEditor.h"
+#include <QLineEdit>
 #include <QPushButton>
 
 TClassChildPanel_17DBA70::TClassChildPanel_17DBA70(QWidget *page)
