@@ -217,10 +217,13 @@ void timeHostileText(const char *what, char16_t character, bool asReply, int run
             QApplication::processEvents();
         }));
         wrong += box->text().size() != 32767;
+        const int cursorAtEnd = box->cursorPosition();
+        // At the left edge, which sends the cursor from the end to the start.
         click.push_back(timeMs([&] {
-            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
             QApplication::processEvents();
         }));
+        wrong += box->cursorPosition() == cursorAtEnd;
         end.push_back(timeMs([&] {
             QTest::keyClick(box, Qt::Key_End);
             QApplication::processEvents();
