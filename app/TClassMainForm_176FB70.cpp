@@ -5,7 +5,8 @@
 #include "TClassChildGroupBox_17D9AD0.h"
 #include "TClassChildGroupBox_17DBC80.h"
 
-#include "LineEditor.h"
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -63,6 +64,11 @@ TClassMainForm_176FB70::TClassMainForm_176FB70(const Settings &settings)
     urlBox.onChange.link(&http, &THIHTTP_Get::doDownload);
     http.onContent.link(&replyConverter, &THIConvertor::doConvert);
     replyConverter.onResult.link(&replyBox, &THIEdit::doText);
+    // A reply longer than the box holds shows its head; the tool tip tells its size.
+    replyConverter.setTextLimit(replyBox.widget()->maxLength());
+    replyConverter.onCut.link([this](const Value &bytes) {
+        replyBox.doHint(QStringLiteral("Размер ответа в байтах: %1").arg(QLocale(QLocale::Russian).toString(bytes.toInteger())));
+    });
 
     // Link test.
     testButton.onClick.link(&probe, &THIPing::doPing);

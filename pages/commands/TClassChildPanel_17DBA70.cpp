@@ -4,7 +4,7 @@
 #include "RowLook.h"
 
 #include <QLabel>
-#include "LineEditor.h"
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {

@@ -1,8 +1,10 @@
-#include "LineEditor.h"
 #include "THIEdit.h"
 #include "THIHub.h"
 #include "THIIndexToChanel.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -92,14 +94,41 @@ private slots:
         QCOMPARE(changes, QStringList{"pasted"});
     }
 
-    void editHoldsTextsOfAnyLength()
+    // A box holds 32,767 characters, as any line edit: a longer text, written
+    // or pasted, is cut there, and the change carries the cut text.
+    void editCutsTextsAtItsLimit_data()
     {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("held");
+        QTest::newRow("written, 32,767") << false << 32767 << 32767;
+        QTest::newRow("written, 32,768") << false << 32768 << 32767;
+        QTest::newRow("written, 100,000") << false << 100000 << 32767;
+        QTest::newRow("pasted, 32,767") << true << 32767 << 32767;
+        QTest::newRow("pasted, 40,000") << true << 40000 << 32767;
+    }
+    void editCutsTextsAtItsLimit()
+    {
+        QFETCH(bool, pasted);
+        QFETCH(int, length);
+        QFETCH(int, held);
         QWidget parent;
         THIEdit edit(&parent, {0, 0, 100, 20}, {});
-        const QString big(100000, QLatin1Char('x'));
+        QStringList changes;
+        edit.onChange.link([&](const Value &v) { changes << v.toText(); });
         Delivery::setOn(true);
-        edit.doText(Value(big));
-        QCOMPARE(edit.text().toText().size(), big.size());
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar(u'a' + i % 26);
+        if (pasted) {
+            QApplication::clipboard()->setText(text);
+            edit.widget()->setFocus();
+            QTest::keyClick(edit.widget(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            edit.doText(Value(text));
+        }
+        QCOMPARE(edit.text().toText(), text.left(held));
+        QCOMPARE(changes, QStringList{text.left(held)});
     }
 };
 
