@@ -16,8 +16,8 @@ private slots:
     void hubFiresOutputsInOrderDepthFirst()
     {
         Delivery::setOn(true);
-        THIHub hub(1, 3);
-        THIHub inner(1, 2);
+        THIHub hub(3);
+        THIHub inner(2);
         QStringList trace;
         hub.onEvent[0].link([&](const Value &v) {
             trace << "0:" + v.toText();
@@ -34,7 +34,7 @@ private slots:
 
     void nothingIsDeliveredWhileSwitchedOff()
     {
-        THIHub hub(1, 1);
+        THIHub hub(1);
         int fired = 0;
         hub.onEvent[0].link([&](const Value &) { ++fired; });
         Delivery::setOn(false);
