@@ -10,6 +10,6 @@ public:
     explicit THIHub(int outputs) : onEvent(outputs) {}
 
     std::vector<Event> onEvent; // outputs
-    // Input `index` fires every output.
-    void doEvent(int index, const Value &value);
+    // Fires every output.
+    void doEvent(const Value &value);
 };
