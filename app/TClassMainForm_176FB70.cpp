@@ -46,14 +46,14 @@ TClassMainForm_176FB70::TClassMainForm_176FB70(const Settings &settings)
     tabs.widget()->setAccessibleName(QStringLiteral("Страницы"));
 
     // Start-up: base URL, the Commands page's rows, the Commands page on top.
-    form.onStart.link([this](const Value &v) { startFanOut.doEvent(0, v); });
-    startFanOut.onEvent[0].link([this](const Value &v) { reformat.doEvent(2, v); });
+    form.onStart.link(&startFanOut, &THIHub::doEvent);
+    startFanOut.onEvent[0].link(&reformat, &THIHub::doEvent);
     startFanOut.onEvent[1].link([this](const Value &v) { commandsPage.doWork(0, v); });
-    startFanOut.onEvent[2].link([this](const Value &v) { commandsShow.doEvent(0, v); });
+    startFanOut.onEvent[2].link(&commandsShow, &THIHub::doEvent);
 
     // Base URL, kept current keystroke by keystroke.
-    hostBox.onChange.link([this](const Value &v) { reformat.doEvent(0, v); });
-    portBox.onChange.link([this](const Value &v) { reformat.doEvent(1, v); });
+    hostBox.onChange.link(&reformat, &THIHub::doEvent);
+    portBox.onChange.link(&reformat, &THIHub::doEvent);
     reformat.onEvent[0].link(&baseUrl, &THIFormatStr::doString);
     baseUrl.str[0].link(&hostBox, &THIEdit::text);
     baseUrl.str[1].link(&portBox, &THIEdit::text);
@@ -78,7 +78,7 @@ TClassMainForm_176FB70::TClassMainForm_176FB70(const Settings &settings)
 
     // Pages.
     tabs.onChange.link(&tabToPage, &THIIndexToChanel::doEvent);
-    tabToPage.onEvent[0].link([this](const Value &v) { commandsShow.doEvent(1, v); });
+    tabToPage.onEvent[0].link(&commandsShow, &THIHub::doEvent);
     tabToPage.onEvent[1].link([this](const Value &v) { remotePage.doWork(0, v); });
     commandsShow.onEvent[0].link([this](const Value &v) { commandsPage.doWork(1, v); });
     commandsPage.onEvent[0].link(&urlJoiner, &THIStrCat::doStrCat);

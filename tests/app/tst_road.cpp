@@ -1,6 +1,7 @@
 #include "RunningMainForm.h"
 #include "TestHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -203,7 +204,6 @@ private slots:
 
     void emptyBaseUrlSendsNothing()
     {
-        TestHttpServer server;
         Delivery::setOn(false);
         TClassMainForm_176FB70 schema(RunningMainForm::shortTimeouts());
         Delivery::setOn(true); // delivery on, but the start-up event never ran
@@ -239,18 +239,24 @@ private slots:
         QVERIFY(!req.hasHeader("Range"));
     }
 
-    // With the program's own time-outs: a silent board must not hold the
-    // window for good.
+    // A board that accepts and then stays silent must not hold the window:
+    // the stall time-out gives up, well before the total one would.
     void aSilentBoardReleasesTheWindow()
     {
         TestHttpServer server;
         server.setBehaviour(Behaviour::NeverAnswer);
-        RunningMainForm w;
+        TClassMainForm_176FB70::Settings settings;
+        settings.http.stallTimeout = 1s;
+        RunningMainForm w(settings);
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
+        QElapsedTimer clock;
+        clock.start();
         w.schema->urlJoiner.doStrCat(Value("/digital/5"));
+        const auto elapsed = std::chrono::milliseconds(clock.elapsed());
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
         QCOMPARE(server.requestCount(), 1);
+        QVERIFY2(elapsed < 5 * settings.http.stallTimeout, qPrintable(QString::number(elapsed.count()) + " ms"));
     }
 };
 

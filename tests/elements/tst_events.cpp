@@ -18,31 +18,31 @@ private slots:
     void hubFiresOutputsInOrderDepthFirst()
     {
         Delivery::setOn(true);
-        THIHub hub(1, 3);
-        THIHub inner(1, 2);
+        THIHub hub(3);
+        THIHub inner(2);
         QStringList trace;
         hub.onEvent[0].link([&](const Value &v) {
             trace << "0:" + v.toText();
-            inner.doEvent(0, v);
+            inner.doEvent(v);
         });
         hub.onEvent[1].link([&](const Value &) { trace << "1"; });
         hub.onEvent[2].link([&](const Value &) { trace << "2"; });
         inner.onEvent[0].link([&](const Value &) { trace << "0.0"; });
         inner.onEvent[1].link([&](const Value &) { trace << "0.1"; });
 
-        hub.doEvent(0, Value("v"));
+        hub.doEvent(Value("v"));
         QCOMPARE(trace, (QStringList{"0:v", "0.0", "0.1", "1", "2"}));
     }
 
     void nothingIsDeliveredWhileSwitchedOff()
     {
-        THIHub hub(1, 1);
+        THIHub hub(1);
         int fired = 0;
         hub.onEvent[0].link([&](const Value &) { ++fired; });
         Delivery::setOn(false);
-        hub.doEvent(0, {});
+        hub.doEvent({});
         Delivery::setOn(true);
-        hub.doEvent(0, {});
+        hub.doEvent({});
         QCOMPARE(fired, 1);
     }
 
