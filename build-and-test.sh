@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Korvane and runs every test. Installs what is missing; safe to run again.
 source "$(dirname "$0")/scripts/common.sh"
-need_packages "${BUILD_PACKAGES[@]}" xvfb xauth xdotool iproute2 util-linux \
+need_packages "${BUILD_PACKAGES[@]}" qt6-translations-l10n xvfb xauth xdotool iproute2 util-linux \
   clang-14 libclang-rt-14-dev
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTranslator>
 
 void showInfoBox()
 {
@@ -12,6 +13,11 @@ void showInfoBox()
                     QStringLiteral("Сделано в HiAsm."), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("infoBox"));
     box.exec();
+}
+
+bool loadQtTranslation(QTranslator &translator, const QString &directory)
+{
+    return translator.load(QStringLiteral("qtbase_ru"), directory);
 }
 
 int runProgram(const QStringList &arguments)
@@ -22,6 +28,9 @@ int runProgram(const QStringList &arguments)
         return 0;
     }
 
+    QTranslator qtTexts;
+    if (loadQtTranslation(qtTexts))
+        QCoreApplication::installTranslator(&qtTexts);
     QApplication::setWindowIcon(korvaneIcon());
     Delivery::setOn(false);
     {

@@ -5,7 +5,8 @@
 #include "TClassChildGroupBox_17D9AD0.h"
 #include "TClassChildGroupBox_17DBC80.h"
 
-#include "LineEditor.h"
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -36,15 +37,23 @@ TClassMainForm_176FB70::TClassMainForm_176FB70(const Settings &settings)
     portBox.widget()->setObjectName(QStringLiteral("portBox"));
     tabs.widget()->setObjectName(QStringLiteral("tabs"));
 
+    // What a screen reader says for each control; a shown caption stays in its name.
+    hostBox.widget()->setAccessibleName(QStringLiteral("Адрес платы"));
+    portBox.widget()->setAccessibleName(QStringLiteral("Порт"));
+    testButton.widget()->setAccessibleName(QStringLiteral("Тест: проверить связь с платой"));
+    urlBox.widget()->setAccessibleName(QStringLiteral("Адрес запроса"));
+    replyBox.widget()->setAccessibleName(QStringLiteral("Ответ платы"));
+    tabs.widget()->setAccessibleName(QStringLiteral("Страницы"));
+
     // Start-up: base URL, the Commands page's rows, the Commands page on top.
-    form.onStart.link([this](const Value &v) { startFanOut.doEvent(0, v); });
-    startFanOut.onEvent[0].link([this](const Value &v) { reformat.doEvent(2, v); });
+    form.onStart.link(&startFanOut, &THIHub::doEvent);
+    startFanOut.onEvent[0].link(&reformat, &THIHub::doEvent);
     startFanOut.onEvent[1].link([this](const Value &v) { commandsPage.doWork(0, v); });
-    startFanOut.onEvent[2].link([this](const Value &v) { commandsShow.doEvent(0, v); });
+    startFanOut.onEvent[2].link(&commandsShow, &THIHub::doEvent);
 
     // Base URL, kept current keystroke by keystroke.
-    hostBox.onChange.link([this](const Value &v) { reformat.doEvent(0, v); });
-    portBox.onChange.link([this](const Value &v) { reformat.doEvent(1, v); });
+    hostBox.onChange.link(&reformat, &THIHub::doEvent);
+    portBox.onChange.link(&reformat, &THIHub::doEvent);
     reformat.onEvent[0].link(&baseUrl, &THIFormatStr::doString);
     baseUrl.str[0].link(&hostBox, &THIEdit::text);
     baseUrl.str[1].link(&portBox, &THIEdit::text);
@@ -55,6 +64,11 @@ TClassMainForm_176FB70::TClassMainForm_176FB70(const Settings &settings)
     urlBox.onChange.link(&http, &THIHTTP_Get::doDownload);
     http.onContent.link(&replyConverter, &THIConvertor::doConvert);
     replyConverter.onResult.link(&replyBox, &THIEdit::doText);
+    // A reply longer than the box holds shows its head; the tool tip tells its size.
+    replyConverter.setTextLimit(replyBox.widget()->maxLength());
+    replyConverter.onCut.link([this](const Value &bytes) {
+        replyBox.doHint(QStringLiteral("Размер ответа в байтах: %1").arg(QLocale(QLocale::Russian).toString(bytes.toInteger())));
+    });
 
     // Link test.
     testButton.onClick.link(&probe, &THIPing::doPing);
@@ -64,7 +78,7 @@ TClassMainForm_176FB70::TClassMainForm_176FB70(const Settings &settings)
 
     // Pages.
     tabs.onChange.link(&tabToPage, &THIIndexToChanel::doEvent);
-    tabToPage.onEvent[0].link([this](const Value &v) { commandsShow.doEvent(1, v); });
+    tabToPage.onEvent[0].link(&commandsShow, &THIHub::doEvent);
     tabToPage.onEvent[1].link([this](const Value &v) { remotePage.doWork(0, v); });
     commandsShow.onEvent[0].link([this](const Value &v) { commandsPage.doWork(1, v); });
     commandsPage.onEvent[0].link(&urlJoiner, &THIStrCat::doStrCat);

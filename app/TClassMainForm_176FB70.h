@@ -45,12 +45,12 @@ public:
     THIEdit hostBox;
     THIEdit portBox;
     THIFormatStr baseUrl;
-    THIHub reformat{3, 1};
-    THIHub startFanOut{1, 3};
+    THIHub reformat{1};
+    THIHub startFanOut{3};
     THIDoData rootPath;
     THITabControl tabs;
     THIMultiElement commandsPage{1};
     THIMultiElement remotePage{1};
     THIIndexToChanel tabToPage{3};
-    THIHub commandsShow{2, 1};
+    THIHub commandsShow{1};
 };

@@ -1,9 +1,9 @@
-# Installation, the Debian package, and the wiring of the board simulator's
-# tests (included last, when every target exists).
+# Installation and the Debian package (included last, when every target exists).
 include(GNUInstallDirs)
 
-# Manual pages go in compressed, as Debian wants them.
-function(korvane_install_man page)
+# Manual pages go in compressed, as Debian wants them. Each is built with its
+# program, so that building only the programs leaves all that install needs.
+function(korvane_install_man program page)
   set(source ${PROJECT_SOURCE_DIR}/packaging/${page})
   set(packed ${CMAKE_BINARY_DIR}/man/${page}.gz)
   add_custom_command(OUTPUT ${packed}
@@ -11,20 +11,22 @@ function(korvane_install_man page)
     COMMAND sh -c "gzip -9 -n -c \"$1\" > \"$2\"" sh ${source} ${packed}
     DEPENDS ${source} VERBATIM)
   add_custom_target(man_${page} ALL DEPENDS ${packed})
+  add_dependencies(${program} man_${page})
   install(FILES ${packed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
 
 if(TARGET korvane)
   install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  korvane_install_man(korvane.1)
+  korvane_install_man(korvane korvane.1)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/korvane.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/app/icons/korvane.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/24x24/apps)
 endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 if(TARGET korvane-board)
   install(TARGETS korvane-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  korvane_install_man(korvane-board.1)
+  korvane_install_man(korvane-board korvane-board.1)
 endif()
 
 set(CPACK_GENERATOR DEB)
@@ -42,9 +44,9 @@ simulated board on 127.0.0.1 for trying the program without hardware.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvane developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The program opens libcurl itself at its first request, so the library
-# scan cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85)")
+# Added to what the library scan finds: Qt's own Russian texts, which the
+# program loads as a file at start-up.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,11 +1,10 @@
 #include "THIButton.h"
 
-#include "ButtonFace.h"
-
 #include <QColor>
+#include <QPushButton>
 
 THIButton::THIButton(QWidget *parent, const QRect &geometry, const QString &caption, Value data)
-    : m_button(new ButtonFace(caption, parent)), m_data(std::move(data))
+    : m_button(new QPushButton(caption, parent)), m_data(std::move(data))
 {
     m_button->setAutoDefault(false);
     m_button->setDefault(false);

@@ -1,14 +1,14 @@
 #include "THIEdit.h"
 
-#include "LineEditor.h"
+#include <QLineEdit>
 
 THIEdit::THIEdit(QWidget *parent, const QRect &geometry, const QString &text)
-    : m_edit(new LineEditor(parent))
+    : m_edit(new QLineEdit(parent))
 {
     m_edit->setGeometry(geometry);
     m_edit->setText(text);
     m_edit->show();
-    QObject::connect(m_edit, &LineEditor::textChanged, m_edit, [this](const QString &t) {
+    QObject::connect(m_edit, &QLineEdit::textChanged, m_edit, [this](const QString &t) {
         if (m_writing)
             return;
         if (t.contains(QChar(0)))
@@ -31,8 +31,14 @@ void THIEdit::doText(const Value &value)
         t.truncate(nul);
     m_writing = true;
     m_edit->setText(t);
+    m_edit->setToolTip({});
     m_writing = false;
     onChange(m_edit->text());
+}
+
+void THIEdit::doHint(const Value &value)
+{
+    m_edit->setToolTip(value.toText());
 }
 
 Value THIEdit::text() const

@@ -4,10 +4,11 @@
 
 #include <QRect>
 
-class LineEditor;
+class QLineEdit;
 class QWidget;
 
-// Single-line edit box.
+// Single-line edit box. Like any line edit it holds at most 32,767
+// characters: a longer text, written or pasted, is cut there.
 class THIEdit
 {
 public:
@@ -20,14 +21,16 @@ public:
     // written; a write of the same text counts as a change.
     Event onChange;
 
-    // Sets the text. Like any edit box it keeps only what precedes a NUL,
-    // whether written or pasted.
+    // Sets the text and clears the tool tip. Like any edit box it keeps only
+    // what precedes a NUL, whether written or pasted.
     void doText(const Value &value);
+    // Sets the tool tip; an empty text removes it.
+    void doHint(const Value &value);
     Value text() const;
 
-    LineEditor *widget() const { return m_edit; }
+    QLineEdit *widget() const { return m_edit; }
 
 private:
-    LineEditor *m_edit;
+    QLineEdit *m_edit;
     bool m_writing = false;
 };

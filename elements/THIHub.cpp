@@ -1,6 +1,6 @@
 #include "THIHub.h"
 
-void THIHub::doEvent(int, const Value &value)
+void THIHub::doEvent(const Value &value)
 {
     for (const Event &out : onEvent)
         out(value);

@@ -7,10 +7,9 @@
 class THIHub
 {
 public:
-    // The count of inputs only documents the links: all inputs act alike.
-    THIHub(int inputs, int outputs) : onEvent(outputs) { Q_UNUSED(inputs) }
+    explicit THIHub(int outputs) : onEvent(outputs) {}
 
     std::vector<Event> onEvent; // outputs
-    // Input `index` fires every output.
-    void doEvent(int index, const Value &value);
+    // Fires every output.
+    void doEvent(const Value &value);
 };

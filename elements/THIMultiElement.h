@@ -2,31 +2,10 @@
 
 #include "Event.h"
 #include "Schema.h"
-
-#include <QtGlobal>
+#include "THIEditMulti.h"
 
 #include <memory>
-
-// The inner side of a hosted schema: the container's input i arrives on
-// onEvent[i]; doWork(i, v) fires the container's output i.
-class THIEditMulti
-{
-public:
-    // `outputs` is the count of outputs the child fires; they reach the
-    // container's outputs of the same numbers, where it has them.
-    THIEditMulti(int inputs, int outputs) : onEvent(inputs) { Q_UNUSED(outputs) }
-
-    std::vector<Event> onEvent;
-    void doWork(int output, const Value &value) const
-    {
-        if (m_container && output >= 0 && size_t(output) < m_container->size())
-            (*m_container)[size_t(output)](value);
-    }
-
-private:
-    friend class THIMultiElement;
-    const std::vector<Event> *m_container = nullptr;
-};
+#include <vector>
 
 // Hosts one child schema (a page or a row) and relays numbered inputs and
 // outputs between it and its owner.

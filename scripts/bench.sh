@@ -4,7 +4,7 @@
 source "$(dirname "$0")/common.sh"
 need_packages "${BUILD_PACKAGES[@]}" xvfb xauth iproute2 util-linux
 BUILD=${1:-$BUILD}
-build "$BUILD"
+build "$BUILD" -DKORVANE_BENCH=ON
 BENCH=$BUILD/bench
 
 # run_isolated (common.sh): only loopback exists in there, so no benchmark

@@ -7,21 +7,29 @@ BUILD=${KORVANE_BUILD_DIR:-$ROOT/build}
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then
     "$@"
-  elif command -v sudo >/dev/null; then
-    sudo "$@"
   else
-    echo "error: installing packages needs root; run this once as root, or install sudo" >&2
-    exit 1
+    sudo "$@"
   fi
 }
 
-# Installs the Debian packages given that are not installed yet.
+# Installs the Debian packages given that are not installed yet. Without root
+# or sudo, says what to run as root and stops: the build itself stays the
+# user's, and a build/ made by root would stand in the way of the next run.
 need_packages() {
   local missing=()
   for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+    {
+      echo "error: missing packages: ${missing[*]}"
+      echo "Installing them needs root, and there is no sudo. As root, run:"
+      echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+      echo "then run $0 again as yourself."
+    } >&2
+    exit 1
+  fi
   echo "Installing: ${missing[*]}"
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,7 +1,11 @@
-// Large replies (1 MiB and 16 MiB): time from the request to the text in the
-// reply box, against a bare libcurl download of the same body into memory,
-// alternating in this process; and the extra peak memory of one such request,
-// each in a fresh child process of its own, against the same bare download.
+// Large replies (1 MiB and 16 MiB): time from the request to the reply shown
+// (its head in the reply box, painted), against a bare libcurl download of the
+// same body into memory, alternating in this process; and the extra peak
+// memory of one such request, each in a fresh child process of its own,
+// against the same bare download.
+// Hostile text: replies of a million characters without width, and a paste
+// of 32,767 of them into the URL box: time to shown, then to a click into
+// the box, the End key and a keystroke, each with the paint that follows.
 //   bench_replies [--runs N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "BareCurl.h"
 #include "Figures.h"
@@ -10,6 +14,8 @@
 #include "RunningMainForm.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include <chrono>
 #include <cstdio>
@@ -32,6 +38,13 @@ QByteArray makeBody(qsizetype size)
         body += unit;
     body.truncate(size);
     return body;
+}
+
+// What the reply box shows of a body of `size` ASCII bytes: all of it, or
+// its head and "…", as many characters as the box holds.
+qsizetype shownSize(qsizetype size)
+{
+    return std::min<qsizetype>(size, 32767);
 }
 
 double timeMs(const std::function<void()> &f)
@@ -62,7 +75,7 @@ int child(const char *side, quint16 smallPort, quint16 bigPort, qsizetype size)
         growth = ProcessStats::peakRssKiB() - before;
         QApplication::processEvents(); // the paint that shows it
         withPaint = ProcessStats::peakRssKiB() - before;
-        if (form.reply->text().size() != size)
+        if (form.reply->text().size() != shownSize(size))
             return 1;
     } else {
         const std::string base = "http://127.0.0.1:";
@@ -85,34 +98,56 @@ void timeReplies(qsizetype size, int runs)
     RunningMainForm form;
     form.pointAt(server.port());
 
+    // The plain way to show it: the same download, decoded whole, into a
+    // bare line edit, which keeps what it holds.
+    QWidget plainWindow;
+    plainWindow.resize(480, 100);
+    QLineEdit plainBox(&plainWindow);
+    plainBox.setGeometry(10, 60, 460, 20);
+    plainWindow.show();
+
     int wrong = 0;
-    std::vector<double> window, curl, paint;
+    std::vector<double> window, curl, plain;
     auto windowRun = [&] {
         form.reply->clear();
         QApplication::processEvents();
-        const double ms = timeMs([&] { form.schema->urlJoiner.doStrCat(Value("/")); });
-        wrong += form.reply->text().size() != size;
-        // Not timed: the paint that shows it, before the next round starts.
-        paint.push_back(timeMs([] { QApplication::processEvents(); }));
+        const double ms = timeMs([&] {
+            form.schema->urlJoiner.doStrCat(Value("/"));
+            QApplication::processEvents(); // the paint that shows it
+        });
+        wrong += form.reply->text().size() != shownSize(size);
         return ms;
     };
+    auto plainRun = [&] {
+        plainBox.clear();
+        QApplication::processEvents();
+        return timeMs([&] {
+            plainBox.setText(QString::fromStdString(bareCurlGet(url)));
+            QApplication::processEvents();
+        });
+    };
     for (int i = 0; i < runs; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            if ((i + k) % 2 == 0) {
+        for (int k = 0; k < 3; ++k) {
+            switch ((i + k) % 3) {
+            case 0:
                 window.push_back(windowRun());
-            } else {
+                break;
+            case 1:
                 form.reply->clear();
                 QApplication::processEvents();
                 curl.push_back(timeMs([&] { wrong += qsizetype(bareCurlGet(url).size()) != size; }));
+                break;
+            default:
+                plain.push_back(plainRun());
             }
         }
     }
     if (wrong)
         std::fprintf(stderr, "bench_replies: %d runs got a wrong body\n", wrong);
-    const std::string name = "replies " + std::to_string(size / kMiB) + " MiB time (" + std::to_string(runs) + " runs each)";
+    const std::string name = "replies " + std::to_string(size / kMiB) + " MiB time to shown (" + std::to_string(runs) + " runs each)";
     printRatio(name, spread(window), "bare curl", spread(curl), "ms", 1.5, 1);
-    std::printf("replies %lld MiB first paint after it, not in the time above: %s\n", qint64(size / kMiB),
-                describe(spread(paint), "ms", 1).c_str());
+    printRatio(name + ", for comparison", spread(window), "bare curl into a bare line edit, painted", spread(plain),
+               "ms", 0, 1);
 }
 
 void measureMemory(qsizetype size, int runs)
@@ -138,15 +173,73 @@ void measureMemory(qsizetype size, int runs)
         }
     }
     const double mib = double(size) / kMiB;
-    const Spread w = spread(window), c = spread(curl);
+    const Spread w = spread(windowPainted), c = spread(curl);
     const double times = w.median / mib;
-    std::printf("replies %lld MiB extra peak memory (%d processes each): %s = %.2f × body vs bare curl %s = %.2f × body"
-                " (target ≤ 4.00 × body)%s\n",
+    std::printf("replies %lld MiB extra peak memory, shown (%d processes each): %s = %.2f × body vs bare curl %s = %.2f × body"
+                " (target ≤ 2.00 × body)%s\n",
                 qint64(size / kMiB), runs, describe(w, "MiB", 1).c_str(), times, describe(c, "MiB", 1).c_str(),
-                c.median / mib, times <= 4.0 ? "" : "  MISSED");
-    const Spread p = spread(windowPainted);
-    std::printf("replies %lld MiB extra peak memory with the first paint, for comparison: %s = %.2f × body\n",
-                qint64(size / kMiB), describe(p, "MiB", 1).c_str(), p.median / mib);
+                c.median / mib, times <= 2.0 ? "" : "  MISSED");
+    const Spread u = spread(window);
+    std::printf("replies %lld MiB extra peak memory up to the text in the box, before its paint, for comparison: %s = %.2f × body\n",
+                qint64(size / kMiB), describe(u, "MiB", 1).c_str(), u.median / mib);
+    std::fflush(stdout);
+}
+
+// One line per action: median, min and max in ms against an absolute bound.
+void printBound(const std::string &name, const std::vector<double> &ms, double boundMs)
+{
+    const Spread s = spread(ms);
+    std::printf("%s: %s (target ≤ %.0f ms)%s\n", name.c_str(), describe(s, "ms", 1).c_str(), boundMs,
+                s.median <= boundMs ? "" : "  MISSED");
+}
+
+// Text without width: in a reply of a million characters, or pasted into the
+// URL box (32,767 of them, all it holds). Each run starts from an empty box;
+// every step is timed with the paint that follows it.
+void timeHostileText(const char *what, char16_t character, bool asReply, int runs)
+{
+    const QString text(asReply ? 1'000'000 : 32767, QChar(character));
+    LocalServer server(text.toUtf8());
+    RunningMainForm form;
+    form.pointAt(server.port());
+    QLineEdit *box = asReply ? form.reply : form.url;
+    std::vector<double> shown, click, end, key;
+    int wrong = 0;
+    for (int i = 0; i < runs; ++i) {
+        form.reply->clear();
+        form.url->clear();
+        QApplication::processEvents();
+        shown.push_back(timeMs([&] {
+            if (asReply)
+                form.schema->urlJoiner.doStrCat(Value("/"));
+            else
+                RunningMainForm::paste(box, text);
+            QApplication::processEvents();
+        }));
+        wrong += box->text().size() != 32767;
+        const int cursorAtEnd = box->cursorPosition();
+        // At the left edge, which sends the cursor from the end to the start.
+        click.push_back(timeMs([&] {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
+            QApplication::processEvents();
+        }));
+        wrong += box->cursorPosition() == cursorAtEnd;
+        end.push_back(timeMs([&] {
+            QTest::keyClick(box, Qt::Key_End);
+            QApplication::processEvents();
+        }));
+        key.push_back(timeMs([&] {
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QApplication::processEvents();
+        }));
+    }
+    if (wrong)
+        std::fprintf(stderr, "bench_replies: %d hostile runs showed a wrong text\n", wrong);
+    const std::string name = std::string("hostile ") + what + " (" + std::to_string(runs) + " runs)";
+    printBound(name + ", time to shown", shown, 500);
+    printBound(name + ", then a click into the box", click, 500);
+    printBound(name + ", then End", end, 500);
+    printBound(name + ", then a keystroke (Backspace)", key, 500);
     std::fflush(stdout);
 }
 
@@ -170,5 +263,9 @@ int main(int argc, char *argv[])
         timeReplies(size, runs);
         measureMemory(size, runs);
     }
+    const int hostileRuns = std::max(5, runs / 4);
+    timeHostileText("reply of 1,000,000 combining marks (U+0301)", 0x301, true, hostileRuns);
+    timeHostileText("reply of 1,000,000 zero-width spaces (U+200B)", 0x200B, true, hostileRuns);
+    timeHostileText("paste of 32,767 combining marks into the URL box", 0x301, false, hostileRuns);
     return 0;
 }

@@ -125,8 +125,8 @@ int main(int argc, char *argv[])
     }
     const std::string tag = " (" + std::to_string(runs) + " runs each)";
     printRatio("request joiner" + tag, spread(joiner), "bare curl", spread(curl), "ms", 1.2, 3);
-    printRatio("request click" + tag, spread(click), "bare curl", spread(curl), "ms", 1.2, 3);
     printRatio("request click" + tag, spread(click), "bare Qt window click + bare curl", spread(bareClick),
-               "ms", 0, 3);
+               "ms", 1.0, 3);
+    printRatio("request click" + tag, spread(click), "bare curl", spread(curl), "ms", 0, 3);
     return 0;
 }

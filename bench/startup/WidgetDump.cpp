@@ -11,13 +11,9 @@
 
 namespace {
 
-// Our own widgets are shown as the plain Qt widget of their kind: the edit
-// box as a line edit, anything else as the Qt class it derives from.
+// Our own widget subclasses are shown as the Qt class they derive from.
 QString qtClassOf(const QWidget *w)
 {
-    // By name: the bare program links none of ours.
-    if (w->inherits("LineEditor"))
-        return QStringLiteral("QLineEdit");
     const QMetaObject *mo = w->metaObject();
     while (mo->superClass() && !QByteArray(mo->className()).startsWith('Q'))
         mo = mo->superClass();
@@ -28,8 +24,8 @@ QString textOf(const QWidget *w)
 {
     if (w->isWindow())
         return w->windowTitle();
-    if (w->inherits("LineEditor"))
-        return w->property("text").toString();
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
     if (auto *b = qobject_cast<const QPushButton *>(w))
         return b->text();
     if (auto *l = qobject_cast<const QLabel *>(w))

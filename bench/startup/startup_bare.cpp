@@ -1,10 +1,13 @@
 // The yardstick for start-up: plain Qt widgets of the same classes, places
 // and texts as the real window (read from its dump), shown, and quit at the
-// first paint exactly as the real program is. Nothing else.
+// first paint exactly as the real program is, with Qt's own Russian texts
+// loaded as the program loads them. Nothing else.
 #include "QuitAtFirstPaint.h"
 #include "WidgetDump.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #ifdef BARE_WITH_CURL
 #include <curl/curl.h>
@@ -20,6 +23,9 @@ int main(int argc, char *argv[])
         return 2;
 #endif
     QApplication app(argc, argv);
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     const std::unique_ptr<QWidget> window =
         WidgetDump::rebuild(argc > 1 ? WidgetDump::read(QString::fromLocal8Bit(argv[1])) : QList<DumpedWidget>());
     if (!window) {

@@ -4,8 +4,10 @@
 #include "RowLook.h"
 
 #include <QLabel>
-#include "LineEditor.h"
+#include <QLineEdit>
 #include <QPushButton>
+
+#include <utility>
 
 namespace {
 QString latin1(const char *s) { return QString::fromLatin1(s); }
@@ -41,6 +43,24 @@ GpioRow::GpioRow(QWidget *page, const QString &pin, int top)
     analogValue.widget()->setObjectName(QStringLiteral("analogValue"));
     led.widget()->setObjectName(QStringLiteral("led"));
     pinLabel.widget()->setObjectName(QStringLiteral("pinLabel"));
+
+    // Spoken names, in screen order. Each carries the row as its label will
+    // read ("GPIO13: прочитать"), since the label is blank until start-up and
+    // the captions alone ("<", ">") say neither pin nor action.
+    const QString row = labelPrefix.value().toText() + pinHolder.value().toText();
+    panel.widget()->setAccessibleName(row);
+    const std::pair<QWidget *, const char *> spoken[] = {
+        {modeIn.widget(), "режим ввода"},
+        {modeOut.widget(), "режим вывода"},
+        {write0.widget(), "записать 0"},
+        {write1.widget(), "записать 1"},
+        {analogWrite.widget(), "записать аналоговое значение"},
+        {analogValue.widget(), "аналоговое значение"},
+        {read.widget(), "прочитать"},
+        {spare.widget(), "запасное поле"},
+    };
+    for (const auto &[control, action] : spoken)
+        control->setAccessibleName(row + QStringLiteral(": ") + QString::fromUtf8(action));
 
     // Start-up: "GPIO" + pin into the label.
     inner.onEvent[0].link(&labelJoiner, &THIStrCat::doStrCat);

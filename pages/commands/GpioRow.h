@@ -3,11 +3,11 @@
 #include "Schema.h"
 #include "THIButton.h"
 #include "THIEdit.h"
+#include "THIEditMulti.h"
 #include "THIFormatStr.h"
 #include "THILabel.h"
 #include "THILed.h"
 #include "THIMemory.h"
-#include "THIMultiElement.h"
 #include "THIPanel.h"
 #include "THIStrCat.h"
 
@@ -22,7 +22,7 @@ class GpioRow : public Schema
 public:
     GpioRow(QWidget *page, const QString &pin, int top);
 
-    THIEditMulti inner{1, 1};
+    THIEditMulti inner{1};
 
     THIPanel panel;
     THIButton write1;

@@ -18,7 +18,7 @@ TClassChildGroupBox_17D9AD0::TClassChildGroupBox_17D9AD0(QWidget *mainWindow)
 {
     box.widget()->setObjectName(QStringLiteral("commandsPage"));
 
-    inner.onEvent[0].link([this](const Value &v) { rowFanOut.doEvent(0, v); });
+    inner.onEvent[0].link(&rowFanOut, &THIHub::doEvent);
     for (int k = 0; k < kGpioSlots; ++k) {
         THIMultiElement &slot = rowSlots[size_t(k)];
         rowFanOut.onEvent[size_t(k)].link([&slot](const Value &v) { slot.doWork(0, v); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Schema.h"
+#include "THIEditMulti.h"
 #include "THIGroupBox.h"
 #include "THIHub.h"
 #include "THIMultiElement.h"
@@ -20,12 +21,12 @@ public:
 
     explicit TClassChildGroupBox_17D9AD0(QWidget *mainWindow);
 
-    THIEditMulti inner{2, 1};
+    THIEditMulti inner{2};
 
     THIGroupBox box;
     std::array<THIMultiElement, kGpioSlots + 1> rowSlots{
         THIMultiElement(1), THIMultiElement(1), THIMultiElement(1), THIMultiElement(1),
         THIMultiElement(1), THIMultiElement(1), THIMultiElement(1), THIMultiElement(1),
         THIMultiElement(1), THIMultiElement(1)};
-    THIHub rowFanOut{1, kGpioSlots};
+    THIHub rowFanOut{kGpioSlots};
 };

@@ -3,10 +3,10 @@
 #include "Schema.h"
 #include "THIButton.h"
 #include "THIEdit.h"
+#include "THIEditMulti.h"
 #include "THIFormatStr.h"
 #include "THILabel.h"
 #include "THILed.h"
-#include "THIMultiElement.h"
 #include "THIPanel.h"
 
 class QWidget;
@@ -19,7 +19,7 @@ class TClassChildPanel_17DBA70 : public Schema
 public:
     explicit TClassChildPanel_17DBA70(QWidget *page);
 
-    THIEditMulti inner{0, 1};
+    THIEditMulti inner{0};
 
     THIPanel panel;
     THIButton send;

@@ -73,17 +73,61 @@ static_assert(std::tuple_size_v<TClassChildGroupBox_17DBC80::Keys> + 1 == kKeyCo
 
 constexpr int kRedKey = 31;
 
-// Keys whose caption is empty or a bare arrow, by number.
-struct SpokenName {
-    int key;
-    const char *name;
+// What a screen reader says for each key, in the order of the key table. A
+// symbol or a label of the remote's own says little, so the key's use
+// follows it; the caption stays in front, for voice control by caption.
+constexpr const char *kSpokenNames[] = {
+    "TV/RAD — Телевизор или радио",            // 1
+    "RATIO — Формат экрана",                   // 2
+    "INPUT — Источник сигнала",                // 3
+    "AV/MODE — Режим изображения и звука",     // 4
+    "3",                                       // 5
+    "1",                                       // 6
+    "2",                                       // 7
+    "6",                                       // 8
+    "4",                                       // 9
+    "5",                                       // 10
+    "9",                                       // 11
+    "7",                                       // 12
+    "8",                                       // 13
+    "Q.VIEW — Предыдущий канал",               // 14
+    "LIST — Список каналов",                   // 15
+    "0",                                       // 16
+    "FAV — Избранные каналы",                  // 17
+    "3D — Режим 3D",                           // 18
+    "MUTE — Выключить звук",                   // 19
+    "INFO — Информация",                       // 20
+    "^ — Вверх",                               // 21
+    "> — Вправо",                              // 22
+    "< — Влево",                               // 23
+    "OK",                                      // 24
+    "v — Вниз",                                // 25
+    "SETTINGS — Настройки",                    // 26
+    "Q.MENU — Быстрое меню",                   // 27
+    "EXIT — Выход",                            // 28
+    "BACK — Назад",                            // 29
+    "GUIDE — Программа передач",               // 30
+    "* — Красная кнопка",                      // 31
+    "** — Зелёная кнопка",                     // 32
+    "*** — Жёлтая кнопка",                     // 33
+    "**** — Синяя кнопка",                     // 34
+    "^ — Канал вверх",                         // 35
+    "Канал вниз",                              // 36
+    "^ — Громкость вверх",                     // 37
+    "Громкость вниз",                          // 38
+    "SUBTITLE — Субтитры",                     // 39
+    "TEXT — Телетекст",                        // 40
+    "T.OPT — Параметры телетекста",            // 41
+    "= — Пауза",                               // 42
+    "Стоп",                                    // 43
+    "> — Воспроизведение",                     // 44
+    "SIMPLINK — Управление устройствами HDMI", // 45
+    "<< — Перемотка назад",                    // 46
+    ">> — Перемотка вперёд",                   // 47
+    "AD — Аудиоописание",                      // 48
+    "( I ) — Питание",                         // 49
 };
-constexpr SpokenName kSpokenNames[] = {
-    {25, "Вниз"},
-    {36, "Канал вниз"},
-    {38, "Громкость вниз"},
-    {43, "Стоп"},
-};
+static_assert(std::size(kSpokenNames) == std::size(kKeys));
 
 std::unique_ptr<THIButton> makeKey(QWidget *box, int number)
 {
@@ -91,6 +135,7 @@ std::unique_ptr<THIButton> makeKey(QWidget *box, int number)
     auto key = std::make_unique<THIButton>(box, QRect(k.left, k.top, k.width, k.height),
                                            QString::fromUtf8(k.caption), Value(k.code));
     key->widget()->setObjectName(QStringLiteral("key%1").arg(number));
+    key->widget()->setAccessibleName(QString::fromUtf8(kSpokenNames[number - 1]));
     return key;
 }
 
@@ -114,8 +159,6 @@ TClassChildGroupBox_17DBC80::TClassChildGroupBox_17DBC80(QWidget *mainWindow)
     inner.onEvent[0].link(&box, &THIGroupBox::doBringToFront);
 
     key(kRedKey).setColor(QColor(255, 0, 0));
-    for (const SpokenName &s : kSpokenNames)
-        key(s.key).setAccessibleName(QString::fromUtf8(s.name));
 
     // Code text -> integer -> "/irc?volume=<decimal>" -> request output.
     for (int number = 1; number <= kKeyCount; ++number)

@@ -3,9 +3,9 @@
 #include "Schema.h"
 #include "THIButton.h"
 #include "THIConvertor.h"
+#include "THIEditMulti.h"
 #include "THIFormatStr.h"
 #include "THIGroupBox.h"
-#include "THIMultiElement.h"
 
 #include <array>
 #include <memory>
@@ -23,7 +23,7 @@ public:
     explicit TClassChildGroupBox_17DBC80(QWidget *mainWindow);
 
     THIGroupBox box;
-    THIEditMulti inner{1, 1};
+    THIEditMulti inner{1};
     Keys keys; // keys 1 .. 48
     THIConvertor codeConverter{THIConvertor::Mode::HexToInteger};
     THIFormatStr pathFormatter;

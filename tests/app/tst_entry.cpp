@@ -1,11 +1,19 @@
 #include "Entry.h"
+#include "THIEdit.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
 
@@ -32,6 +40,25 @@ bool libcurlMapped()
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcurl");
 }
+
+// The entries of the box's context menu, opened as a right click opens it.
+QStringList menuEntries(QLineEdit *box)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(box, &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        return {};
+    QStringList entries;
+    for (const QAction *a : menu->actions()) {
+        if (!a->isSeparator())
+            entries << a->text().section(u'\t', 0, 0);
+    }
+    menu->close();
+    return entries;
+}
+
+const QString kQtTranslations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 
 } // namespace
 
@@ -90,6 +117,45 @@ private slots:
         QCOMPARE(runProgram(arguments), 0);
         QVERIFY(checked);
         QVERIFY(!mainWindow());
+    }
+
+    // The program speaks Qt's own texts in Russian too, where Qt's
+    // translation is installed: the edit boxes' menu is the one that shows.
+    void editBoxMenuIsRussian()
+    {
+        QTranslator russian;
+        if (!russian.load(QStringLiteral("qtbase_ru"), kQtTranslations))
+            QSKIP("Qt's Russian translation is not installed (qt6-translations-l10n)");
+        const QStringList expected = {
+            russian.translate("QLineEdit", "&Undo"), russian.translate("QLineEdit", "&Redo"),
+            russian.translate("QLineEdit", "Cu&t"),  russian.translate("QLineEdit", "&Copy"),
+            russian.translate("QLineEdit", "&Paste"), russian.translate("QLineEdit", "Delete"),
+            russian.translate("QLineEdit", "Select All"),
+        };
+        for (const QString &entry : expected)
+            QVERIFY2(entry.contains(QRegularExpression(QStringLiteral("\\p{Cyrillic}"))), qPrintable(entry));
+        QStringList entries;
+        whenRunning([&] {
+            QWidget *w = mainWindow();
+            QVERIFY(w);
+            entries = menuEntries(w->findChild<QLineEdit *>(QStringLiteral("urlBox")));
+            w->close();
+        });
+        QCOMPARE(runProgram({"korvane"}), 0);
+        QCOMPARE(entries, expected);
+    }
+
+    // Without it Qt stays English, as it comes.
+    void editBoxMenuIsEnglishWithoutTheTranslation()
+    {
+        QTemporaryDir empty;
+        QTranslator translator;
+        QVERIFY(!loadQtTranslation(translator, empty.path()));
+        QWidget window;
+        THIEdit box(&window, {0, 0, 100, 20}, {});
+        window.show();
+        QCOMPARE(menuEntries(box.widget()),
+                 (QStringList{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}));
     }
 };
 

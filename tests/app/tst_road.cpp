@@ -1,6 +1,7 @@
 #include "RunningMainForm.h"
 #include "TestHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -98,7 +99,7 @@ private slots:
         QTest::newRow("empty body clears") << 200 << QByteArray() << "";
         QTest::newRow("up to a NUL") << 200 << QByteArray("{\"a\"\0tail", 9) << "{\"a\"";
         QTest::newRow("3,000 bytes") << 200 << QByteArray(3000, 'x') << QString(3000, 'x');
-        QTest::newRow("1 MiB") << 200 << QByteArray(1 << 20, 'y') << QString(1 << 20, 'y');
+        QTest::newRow("32,767 characters") << 200 << QByteArray(32767, 'y') << QString(32767, 'y');
         QTest::newRow("UTF-8 text") << 200 << QStringLiteral("Пин D4").toUtf8() << "Пин D4";
         QTest::newRow("root record")
             << 200 << QByteArray(R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})")
@@ -116,6 +117,58 @@ private slots:
         server.setReply(status, body);
         w.schema->urlJoiner.doStrCat(Value("/"));
         QCOMPARE(w.reply->text(), shown);
+    }
+
+    // A reply longer than the box's 32,767 characters shows its head and "…",
+    // 32,767 characters in all, never half a character; the tool tip tells
+    // the reply's size. The next short reply shows whole, without it.
+    void longReplyShowsItsHead_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("hint");
+        const QString emoji = QStringLiteral("😀");
+        QTest::newRow("32,767 characters") << QByteArray(32767, 'y') << QString(32767, 'y') << "";
+        QTest::newRow("32,768 characters")
+            << QByteArray(32768, 'y') << QString(32766, 'y') + u'…' << "Размер ответа в байтах: 32 768";
+        QTest::newRow("16 MiB")
+            << QByteArray(16 << 20, 'y') << QString(32766, 'y') + u'…' << "Размер ответа в байтах: 16 777 216";
+        QTest::newRow("32,767 two-byte characters")
+            << QString(32767, u'я').toUtf8() << QString(32767, u'я') << "";
+        // Decoding stops inside a character: it is left out, not garbled.
+        QTest::newRow("two-byte characters, 1 MiB")
+            << ("x" + QString(1 << 19, u'я').toUtf8()) << "x" + QString(32765, u'я') + u'…'
+            << "Размер ответа в байтах: 1 048 577";
+        QTest::newRow("four-byte characters, 1 MiB")
+            << ("x" + emoji.repeated(1 << 18).toUtf8()) << "x" + emoji.repeated(16382) + u'…'
+            << "Размер ответа в байтах: 1 048 577";
+        QTest::newRow("four-byte characters, 80,001 bytes")
+            << ("x" + emoji.repeated(20000).toUtf8()) << "x" + emoji.repeated(16382) + u'…'
+            << "Размер ответа в байтах: 80 001";
+        QTest::newRow("a NUL in the head") << QByteArray("head\0", 5).append(QByteArray(40000, 'y')) << "head"
+                                           << "Размер ответа в байтах: 40 005";
+    }
+    void longReplyShowsItsHead()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        QFETCH(QString, hint);
+        TestHttpServer server;
+        RunningMainForm w(RunningMainForm::shortTimeouts());
+        w.pointAt(server.port());
+        server.setReply(200, body);
+        auto *read = w.find<QWidget>(QStringLiteral("gpioRow13"))->findChild<QPushButton *>(QStringLiteral("read"));
+        QTest::mouseClick(read, Qt::LeftButton);
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(w.reply->text().size(), shown.size());
+        QCOMPARE(w.reply->text(), shown);
+        QVERIFY(!w.reply->text().contains(QChar::ReplacementCharacter));
+        QCOMPARE(w.reply->toolTip().replace(QChar::Nbsp, u' '), hint);
+
+        server.setReply(200, "short");
+        QTest::mouseClick(read, Qt::LeftButton);
+        QCOMPARE(w.reply->text(), QStringLiteral("short"));
+        QVERIFY(w.reply->toolTip().isEmpty());
     }
 
     void failedExchangeLeavesTheReplyBox_data()
@@ -151,13 +204,12 @@ private slots:
 
     void emptyBaseUrlSendsNothing()
     {
-        TestHttpServer server;
         Delivery::setOn(false);
         TClassMainForm_176FB70 schema(RunningMainForm::shortTimeouts());
         Delivery::setOn(true); // delivery on, but the start-up event never ran
         schema.urlJoiner.doStrCat(Value("/digital/4"));
-        auto *url = schema.form.widget()->findChild<LineEditor *>("urlBox");
-        auto *reply = schema.form.widget()->findChild<LineEditor *>("replyBox");
+        auto *url = schema.form.widget()->findChild<QLineEdit *>("urlBox");
+        auto *reply = schema.form.widget()->findChild<QLineEdit *>("replyBox");
         QCOMPARE(url->text(), QStringLiteral("/digital/4"));
         QVERIFY(reply->text().isEmpty());
         Delivery::setOn(false);
@@ -187,18 +239,24 @@ private slots:
         QVERIFY(!req.hasHeader("Range"));
     }
 
-    // With the program's own time-outs: a silent board must not hold the
-    // window for good.
+    // A board that accepts and then stays silent must not hold the window:
+    // the stall time-out gives up, well before the total one would.
     void aSilentBoardReleasesTheWindow()
     {
         TestHttpServer server;
         server.setBehaviour(Behaviour::NeverAnswer);
-        RunningMainForm w;
+        TClassMainForm_176FB70::Settings settings;
+        settings.http.stallTimeout = 1s;
+        RunningMainForm w(settings);
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
+        QElapsedTimer clock;
+        clock.start();
         w.schema->urlJoiner.doStrCat(Value("/digital/5"));
+        const auto elapsed = std::chrono::milliseconds(clock.elapsed());
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
         QCOMPARE(server.requestCount(), 1);
+        QVERIFY2(elapsed < 5 * settings.http.stallTimeout, qPrintable(QString::number(elapsed.count()) + " ms"));
     }
 };
 

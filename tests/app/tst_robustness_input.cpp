@@ -22,9 +22,9 @@ T *widgetAt(const RunningMainForm &w, const QString &path)
     return qobject_cast<T *>(at);
 }
 
-// 1 KiB short of 1 MiB, so that the request head around it stays within the
-// 1 MiB that the test server reads.
-constexpr qsizetype kBig = (1 << 20) - 1024;
+// Every edit box holds this many characters; a longer paste is cut there.
+constexpr qsizetype kBoxLimit = 32767;
+constexpr qsizetype kBig = 40000;
 
 struct Junk {
     const char *name;
@@ -44,7 +44,7 @@ QList<Junk> junk()
         {"invalid UTF-8", QString::fromUtf8("\xff\xfe"), "%EF%BF%BD%EF%BF%BD"},
         {"lone surrogates", QString(QChar(0xD800)) + u'x' + QChar(0xDC00), "%EF%BF%BDx%EF%BF%BD"},
         {"space and line break", QStringLiteral("1 2\r\nX-Evil: 1"), "1%202%0D%0AX-Evil:%201"},
-        {"nearly 1 MiB", QString(kBig, u'a'), QByteArray(kBig, 'a')},
+        {"40,000 characters", QString(kBig, u'a'), QByteArray(kBig, 'a')},
     };
 }
 
@@ -116,7 +116,7 @@ private slots:
         RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
-        auto *edit = widgetAt<LineEditor>(w, box);
+        auto *edit = widgetAt<QLineEdit>(w, box);
         QVERIFY(edit);
         RunningMainForm::paste(edit, afterBaseUrl ? QString::fromLatin1(server.baseUrl()) + u'/' + text : text);
         if (!click.isEmpty()) {
@@ -127,8 +127,15 @@ private slots:
 
         const auto requests = server.requests();
         if (sends) {
+            // What is sent is what the boxes hold: the pasted box and then
+            // the URL box, base URL included, keep their first 32,767
+            // characters. Only the long row comes near that.
+            const QByteArray base = server.baseUrl();
+            const QByteArray cut = (base + target).left(kBoxLimit).mid(base.size());
+            if (target.size() > kBoxLimit)
+                QVERIFY(cut.size() < target.size());
             QCOMPARE(requests.size(), 1);
-            QCOMPARE(requests[0].target, target);
+            QCOMPARE(requests[0].target, cut);
             QVERIFY(!requests[0].hasHeader("X-Evil"));
             QCOMPARE(w.reply->text(), QStringLiteral("ok"));
         } else {
@@ -147,7 +154,7 @@ private slots:
         QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
         for (const Junk &j : junk())
             QTest::newRow(j.name) << j.text << false;
-        QTest::newRow("exactly 1 MiB") << QString(1 << 20, u'a') << false;
+        QTest::newRow("exactly 1 MiB, cut at the box's limit") << QString(1 << 20, u'a') << false;
         QTest::newRow("127.0.0.1 and a lone surrogate") << QStringLiteral("127.0.0.1") + QChar(0xD800) << false;
     }
     void linkTestAsksOnlyTheNamedBoard()

@@ -115,9 +115,9 @@ private slots:
     void typedTextSurvivesSwitchingAway()
     {
         QWidget *row = m_form->find<QWidget>("gpioRow12");
-        auto *value = row->findChild<LineEditor *>("analogValue");
-        auto *spare = row->findChild<LineEditor *>("spare");
-        auto *code = m_form->find<LineEditor>("irCode");
+        auto *value = row->findChild<QLineEdit *>("analogValue");
+        auto *spare = row->findChild<QLineEdit *>("spare");
+        auto *code = m_form->find<QLineEdit>("irCode");
         RunningMainForm::retype(value, QStringLiteral("77"));
         RunningMainForm::retype(spare, QStringLiteral("note"));
         RunningMainForm::retype(code, QStringLiteral("20DF10EF"));

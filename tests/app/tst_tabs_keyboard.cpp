@@ -162,7 +162,7 @@ private slots:
 
     void lineEditKeepsLeftAndRightForTheCursor()
     {
-        auto *box = m_form->find<QWidget>("gpioRow4")->findChild<LineEditor *>("analogValue");
+        auto *box = m_form->find<QWidget>("gpioRow4")->findChild<QLineEdit *>("analogValue");
         RunningMainForm::retype(box, QStringLiteral("123"));
         QCOMPARE(box->cursorPosition(), 3);
         QTest::keyClick(box, Qt::Key_Left);

@@ -5,25 +5,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
-#include <QStyle>
 #include <QTest>
 
 // A button on a row panel, as the rows have them.
 namespace {
-
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        paints += e->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 struct Row
 {
@@ -46,27 +31,27 @@ private slots:
     void init() { Delivery::setOn(true); }
     void cleanup() { Delivery::setOn(false); }
 
-    // Press and release are each painted at once, before the click is
-    // handled (a request then blocks the window), and only the button is.
-    void pressAndReleasePaintOnlyTheButton()
+    // A held button looks pressed and has sent nothing yet; the release
+    // sends its value once and the face is up again.
+    void pressShowsAndReleaseSends()
     {
-        if (QApplication::style()->name() != QLatin1String("fusion"))
-            QSKIP("faces are kept under Fusion only");
         Row row;
+        QPushButton *b = row.button.widget();
+        QStringList sent;
+        row.button.onClick.link([&](const Value &v) { sent << v.toText(); });
         row.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row.window));
-        QTest::mouseClick(row.button.widget(), Qt::LeftButton);
-        QApplication::processEvents();
+        const QImage up = b->grab().toImage();
 
-        PaintCounter onButton(row.button.widget());
-        PaintCounter beneath(row.panel.widget());
-        PaintCounter onWindow(&row.window);
-        int paintedWhenHandled = -1;
-        row.button.onClick.link([&](const Value &) { paintedWhenHandled = onButton.paints; });
-        QTest::mouseClick(row.button.widget(), Qt::LeftButton);
-        QCOMPARE(paintedWhenHandled, 2);
-        QCOMPARE(beneath.paints, 0);
-        QCOMPARE(onWindow.paints, 0);
+        QTest::mousePress(b, Qt::LeftButton);
+        QVERIFY(b->isDown());
+        QVERIFY(sent.isEmpty());
+        QVERIFY(b->grab().toImage() != up);
+
+        QTest::mouseRelease(b, Qt::LeftButton);
+        QCOMPARE(sent, QStringList{"1"});
+        QVERIFY(!b->isDown());
+        QCOMPARE(b->grab().toImage(), up);
     }
 
     void clicksAndKeysStillWork_data()

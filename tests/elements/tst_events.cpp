@@ -1,8 +1,10 @@
-#include "LineEditor.h"
 #include "THIEdit.h"
 #include "THIHub.h"
 #include "THIIndexToChanel.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -16,31 +18,31 @@ private slots:
     void hubFiresOutputsInOrderDepthFirst()
     {
         Delivery::setOn(true);
-        THIHub hub(1, 3);
-        THIHub inner(1, 2);
+        THIHub hub(3);
+        THIHub inner(2);
         QStringList trace;
         hub.onEvent[0].link([&](const Value &v) {
             trace << "0:" + v.toText();
-            inner.doEvent(0, v);
+            inner.doEvent(v);
         });
         hub.onEvent[1].link([&](const Value &) { trace << "1"; });
         hub.onEvent[2].link([&](const Value &) { trace << "2"; });
         inner.onEvent[0].link([&](const Value &) { trace << "0.0"; });
         inner.onEvent[1].link([&](const Value &) { trace << "0.1"; });
 
-        hub.doEvent(0, Value("v"));
+        hub.doEvent(Value("v"));
         QCOMPARE(trace, (QStringList{"0:v", "0.0", "0.1", "1", "2"}));
     }
 
     void nothingIsDeliveredWhileSwitchedOff()
     {
-        THIHub hub(1, 1);
+        THIHub hub(1);
         int fired = 0;
         hub.onEvent[0].link([&](const Value &) { ++fired; });
         Delivery::setOn(false);
-        hub.doEvent(0, {});
+        hub.doEvent({});
         Delivery::setOn(true);
-        hub.doEvent(0, {});
+        hub.doEvent({});
         QCOMPARE(fired, 1);
     }
 
@@ -92,14 +94,41 @@ private slots:
         QCOMPARE(changes, QStringList{"pasted"});
     }
 
-    void editHoldsTextsOfAnyLength()
+    // A box holds 32,767 characters, as any line edit: a longer text, written
+    // or pasted, is cut there, and the change carries the cut text.
+    void editCutsTextsAtItsLimit_data()
     {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("held");
+        QTest::newRow("written, 32,767") << false << 32767 << 32767;
+        QTest::newRow("written, 32,768") << false << 32768 << 32767;
+        QTest::newRow("written, 100,000") << false << 100000 << 32767;
+        QTest::newRow("pasted, 32,767") << true << 32767 << 32767;
+        QTest::newRow("pasted, 40,000") << true << 40000 << 32767;
+    }
+    void editCutsTextsAtItsLimit()
+    {
+        QFETCH(bool, pasted);
+        QFETCH(int, length);
+        QFETCH(int, held);
         QWidget parent;
         THIEdit edit(&parent, {0, 0, 100, 20}, {});
-        const QString big(100000, QLatin1Char('x'));
+        QStringList changes;
+        edit.onChange.link([&](const Value &v) { changes << v.toText(); });
         Delivery::setOn(true);
-        edit.doText(Value(big));
-        QCOMPARE(edit.text().toText().size(), big.size());
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar(u'a' + i % 26);
+        if (pasted) {
+            QApplication::clipboard()->setText(text);
+            edit.widget()->setFocus();
+            QTest::keyClick(edit.widget(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            edit.doText(Value(text));
+        }
+        QCOMPARE(edit.text().toText(), text.left(held));
+        QCOMPARE(changes, QStringList{text.left(held)});
     }
 };
 

@@ -29,7 +29,7 @@ T *control(QWidget *window, const QString &path)
 
 // Types over the box's text as a user would; QTest::keyClicks takes only
 // Latin-1, so other characters come as key events carrying their text.
-void typeOver(LineEditor *box, const QString &text)
+void typeOver(QLineEdit *box, const QString &text)
 {
     RunningMainForm::retype(box, {});
     for (QChar c : text) {
@@ -124,7 +124,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, urlPath);
         QFETCH(QByteArray, target);
-        auto *edit = control<LineEditor>(m_form->window, box);
+        auto *edit = control<QLineEdit>(m_form->window, box);
         QVERIFY(edit);
         typeOver(edit, typed);
         QCOMPARE(edit->text(), typed);
@@ -161,7 +161,7 @@ private slots:
 
     void spareBoxAndLedSendNothing()
     {
-        auto *spare = control<LineEditor>(m_form->window, "gpioRow5/spare");
+        auto *spare = control<QLineEdit>(m_form->window, "gpioRow5/spare");
         QCOMPARE(spare->text(), QStringLiteral("Edit"));
         RunningMainForm::retype(spare, QStringLiteral("SPARE"));
         QTest::mouseClick(control<QWidget>(m_form->window, "gpioRow5/led"), Qt::LeftButton);
@@ -211,7 +211,7 @@ private slots:
             labels << row->findChild<QLabel *>("pinLabel")->text();
         QCOMPARE(labels, QStringList({"GPIO0", "GPIO2", "GPIO4", "GPIO5", "GPIO12", "GPIO13",
                                       "GPIO14", "GPIO15", "GPIO16"}));
-        QCOMPARE(window->findChild<LineEditor *>("irCode")->text(), QStringLiteral("0"));
+        QCOMPARE(window->findChild<QLineEdit *>("irCode")->text(), QStringLiteral("0"));
         Delivery::setOn(false);
     }
 
@@ -239,7 +239,7 @@ private slots:
         for (const QString &pin : kPinsInSlotOrder)
             expected << QStringLiteral("GPIO") + pin;
         QCOMPARE(reached, expected);
-        QCOMPARE(window.findChild<LineEditor *>("irCode")->text(), QStringLiteral("0"));
+        QCOMPARE(window.findChild<QLineEdit *>("irCode")->text(), QStringLiteral("0"));
     }
 
 private:

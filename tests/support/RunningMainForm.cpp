@@ -11,10 +11,10 @@ RunningMainForm::RunningMainForm(const TClassMainForm_176FB70::Settings &setting
     schema = std::make_unique<TClassMainForm_176FB70>(settings);
     schema->start();
     window = schema->form.widget();
-    host = find<LineEditor>(QStringLiteral("hostBox"));
-    portBox = find<LineEditor>(QStringLiteral("portBox"));
-    url = find<LineEditor>(QStringLiteral("urlBox"));
-    reply = find<LineEditor>(QStringLiteral("replyBox"));
+    host = find<QLineEdit>(QStringLiteral("hostBox"));
+    portBox = find<QLineEdit>(QStringLiteral("portBox"));
+    url = find<QLineEdit>(QStringLiteral("urlBox"));
+    reply = find<QLineEdit>(QStringLiteral("replyBox"));
     testButton = find<QPushButton>(QStringLiteral("testButton"));
     tabs = find<QTabWidget>(QStringLiteral("tabs"));
     window->activateWindow();
@@ -26,7 +26,7 @@ RunningMainForm::~RunningMainForm()
     schema.reset();
 }
 
-void RunningMainForm::retype(LineEditor *box, const QString &text)
+void RunningMainForm::retype(QLineEdit *box, const QString &text)
 {
     box->setFocus();
     box->selectAll();
@@ -45,7 +45,7 @@ TClassMainForm_176FB70::Settings RunningMainForm::shortTimeouts()
     return s;
 }
 
-void RunningMainForm::paste(LineEditor *box, const QString &text)
+void RunningMainForm::paste(QLineEdit *box, const QString &text)
 {
     QApplication::clipboard()->setText(text);
     box->setFocus();

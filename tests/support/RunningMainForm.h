@@ -2,7 +2,7 @@
 
 #include "TClassMainForm_176FB70.h"
 
-#include "LineEditor.h"
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -19,9 +19,9 @@ public:
     static TClassMainForm_176FB70::Settings shortTimeouts();
 
     // Selects all of the box's text and types `text` over it, as a user would.
-    static void retype(LineEditor *box, const QString &text);
+    static void retype(QLineEdit *box, const QString &text);
     // Replaces the box's whole text in one change, as a paste does.
-    static void paste(LineEditor *box, const QString &text);
+    static void paste(QLineEdit *box, const QString &text);
     void pointAt(quint16 port) { retype(host, QStringLiteral("127.0.0.1")); retype(portBox, QString::number(port)); }
 
     template<class T>
@@ -32,10 +32,10 @@ public:
 
     std::unique_ptr<TClassMainForm_176FB70> schema;
     QWidget *window;
-    LineEditor *host;
-    LineEditor *portBox;
-    LineEditor *url;
-    LineEditor *reply;
+    QLineEdit *host;
+    QLineEdit *portBox;
+    QLineEdit *url;
+    QLineEdit *reply;
     QPushButton *testButton;
     QTabWidget *tabs;
 };

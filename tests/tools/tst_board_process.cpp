@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 
 #ifndef KORVANE_BOARD_EXE
-#error "KORVANE_BOARD_EXE names the simulator executable (set in cmake/Install.cmake)"
+#error "KORVANE_BOARD_EXE names the simulator executable (set in tests/CMakeLists.txt)"
 #endif
 
 namespace {
