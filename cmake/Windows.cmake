@@ -23,6 +23,9 @@ endfunction()
 
 # A window program: no console of its own.
 set_target_properties(korvane PROPERTIES WIN32_EXECUTABLE ON)
+# The simulator is a Linux program (POSIX sockets); the Windows tests use the
+# native one.
+set_target_properties(korvane-board korvane_board_core PROPERTIES EXCLUDE_FROM_ALL ON)
 korvane_resources(korvane "Korvane: drives an aREST board over HTTP")
 
 # The download: the program, and exactly the libraries and Qt plugins it loads.
@@ -43,13 +46,18 @@ install(TARGETS korvane RUNTIME DESTINATION .)
 install(FILES ${KORVANE_RUNTIME_DLLS} DESTINATION .)
 install(FILES ${KORVANE_WIN_CACHE_QT}/plugins/platforms/qwindows.dll DESTINATION platforms)
 install(FILES ${KORVANE_WIN_CACHE_QT}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
+# The libraries come with their symbols; the download needs none of them.
+install(CODE "
+  file(GLOB_RECURSE binaries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.exe\")
+  foreach(binary \${binaries})
+    execute_process(COMMAND ${CMAKE_STRIP} --strip-unneeded \${binary} COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()")
 
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Korvane developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop tool that drives an aREST board over HTTP")
 set(CPACK_SYSTEM_NAME win64)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR ZIP)
 find_program(KORVANE_MAKENSIS makensis)
 if(KORVANE_MAKENSIS)
@@ -62,13 +70,3 @@ if(KORVANE_MAKENSIS)
   set(CPACK_PACKAGE_EXECUTABLES korvane Korvane)
 endif()
 include(CPack)
-
-if(BUILD_TESTING)
-  # Tests of what only the Windows build has.
-  foreach(test tst_ping_win tst_proxy_win)
-    add_executable(${test} ${PROJECT_SOURCE_DIR}/tests/windows/${test}.cpp)
-    target_link_libraries(${test} PRIVATE korvane_link Qt6::Test)
-    add_test(NAME ${test} COMMAND ${test})
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
-  endforeach()
-endif()
