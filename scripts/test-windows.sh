@@ -11,17 +11,11 @@ source "$ROOT/scripts/windows-env.sh"
 LINUX_BUILD=${1:-$BUILD}
 WIN_BUILD=${KORVANE_WIN_BUILD_DIR:-$ROOT/build-win}
 
-if ! compgen -G "$WIN_CACHE/qt/.korvane-qt-*" >/dev/null || ! compgen -G "$WIN_CACHE/curl/.korvane-curl-*" >/dev/null; then
-  echo "error: no Windows Qt and libcurl in $WIN_CACHE; run scripts/windows-deps.sh first" >&2
-  exit 1
-fi
-
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 start=$SECONDS
-build "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DKORVANE_WIN_CACHE="$WIN_CACHE" \
-  -DKORVANE_WERROR=$werror -DKORVANE_BENCH=OFF
-echo "Windows build: $((SECONDS - start)) s"
+KORVANE_WIN_BUILD_DIR=$WIN_BUILD bash "$ROOT/scripts/windows-build.sh" -DKORVANE_WERROR=$werror -DKORVANE_BENCH=OFF
+echo "Windows build and download: $((SECONDS - start)) s"
 
 # Wine's server makes the program's sockets, so it must be one started in
 # this namespace, not one left running outside it.
@@ -38,9 +32,7 @@ trap cleanup EXIT
 ctest --test-dir "$WIN_BUILD" --output-on-failure --parallel "$(nproc)" --timeout 300
 
 # The download, as a user gets it.
-(cd "$WIN_BUILD" && rm -f korvane-*-win64.zip && cpack -G ZIP >/dev/null)
 zip=$(ls "$WIN_BUILD"/korvane-*-win64.zip)
-echo "Download: $(basename "$zip"), $(stat -c %s "$zip") bytes"
 fresh=$(mktemp -d)
 unzip -q "$zip" -d "$fresh"
 program=$(ls "$fresh"/korvane-*-win64/korvane.exe)
