@@ -9,7 +9,7 @@ set(korvane_linux_only
   tst_board tst_board_input tst_board_process
   # A network namespace of its own, made in the test process.
   tst_linktest tst_robustness_input
-  # The program under a shell on X; test-windows.sh runs the download instead.
+  # Runs the program directly; test_entry_process_win runs it under Wine.
   test_entry_process
 )
 foreach(test ${korvane_linux_only})
@@ -22,3 +22,11 @@ endforeach()
 # What only the Windows build has.
 add_korvane_test(tst_ping_win windows/tst_ping_win.cpp korvane_link)
 add_korvane_test(tst_proxy_win windows/tst_proxy_win.cpp korvane_link)
+
+# The program as a real process on X, through Wine's own window system.
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/korvane-wine.sh
+  CONTENT "#!/bin/sh\nexec '${PROJECT_SOURCE_DIR}/scripts/wine-run.sh' '$<TARGET_FILE:korvane>' \"$@\"\n"
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+add_test(NAME test_entry_process_win
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/test_entry_process.sh ${CMAKE_CURRENT_BINARY_DIR}/korvane-wine.sh)
+set_tests_properties(test_entry_process_win PROPERTIES TIMEOUT 120 SKIP_REGULAR_EXPRESSION "SKIP:")
