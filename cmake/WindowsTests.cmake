@@ -7,8 +7,6 @@ set(korvane_linux_only
   tst_ping tst_pingpacket tst_pingreplies
   # The simulator is a Linux program; the Windows tests use it natively.
   tst_board tst_board_input tst_board_process
-  # A network namespace of its own, made in the test process.
-  tst_linktest tst_robustness_input
   # Runs the program directly; test_entry_process_win runs it under Wine.
   test_entry_process
 )
@@ -18,6 +16,12 @@ foreach(test ${korvane_linux_only})
   endif()
   set_tests_properties(${test} PROPERTIES DISABLED ON)
 endforeach()
+
+# The cases that need loopback alone check for it (LoopbackOnlyWin.h); the
+# link test also switches the namespace's echo off, which no other test may
+# see.
+target_link_libraries(korvane_loopbackonly INTERFACE iphlpapi ws2_32)
+set_tests_properties(tst_linktest PROPERTIES RUN_SERIAL ON)
 
 # What only the Windows build has.
 add_korvane_test(tst_ping_win windows/tst_ping_win.cpp korvane_link)
