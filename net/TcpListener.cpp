@@ -105,7 +105,7 @@ TcpListener::Accepted TcpListener::accept(std::chrono::milliseconds limit, int w
     case Readiness::Ready:
         break;
     }
-    taken.fd.reset(::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    taken.fd.reset(::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (taken.fd.valid()) {
         taken.outcome = Accepted::Outcome::Connection;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {

@@ -16,7 +16,7 @@ public:
     struct Accepted {
         enum class Outcome { Connection, TimedOut, Woken, Failed };
         Outcome outcome = Outcome::Failed;
-        UniqueFd fd;   // the connection, close-on-exec and non-blocking
+        UniqueFd fd;   // the connection: close-on-exec, blocking
         int error = 0; // errno when Failed
     };
 
@@ -38,7 +38,9 @@ public:
     std::string address() const; // "127.0.0.1:8080", "[::1]:8080"
 
     // Waits at most `limit` (0: only looks) for a connection, or until
-    // `wakeFd` (when not -1) becomes readable, and takes it.
+    // `wakeFd` (when not -1) becomes readable, and takes it. The connection
+    // does not inherit the listener's O_NONBLOCK; whoever wants it not to
+    // block passes MSG_DONTWAIT.
     Accepted accept(std::chrono::milliseconds limit, int wakeFd = -1) const;
 
     // A port on the loopback address that nothing listens on: bound, then
