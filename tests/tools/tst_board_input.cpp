@@ -3,6 +3,7 @@
 #include "RequestLine.h"
 #include "RequestTarget.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 // What the simulator makes of the bytes and arguments it is given, before
@@ -18,6 +19,7 @@ private slots:
     void parsesRequestLines();
     void logsControlBytesEscaped_data();
     void logsControlBytesEscaped();
+    void logsOnlyWhatATerminalShows();
     void readsTheCommandLine_data();
     void readsTheCommandLine();
 };
@@ -115,6 +117,32 @@ void TestBoardInput::logsControlBytesEscaped()
     QFETCH(QByteArray, raw);
     QFETCH(QByteArray, printed);
     QCOMPARE(bytes(RequestLine::printable(text(raw))), printed);
+}
+
+// Whatever bytes arrive, the log gets well-formed UTF-8 without a single
+// character a terminal would act on.
+void TestBoardInput::logsOnlyWhatATerminalShows()
+{
+    // Pieces of the sequences that matter, so that random runs hit their edges.
+    static const QByteArrayList kPieces = {"a", "\\", "\x1b", "\x7f", "\x80", "\x9b", "\x9f", "\xa0", "\xbf",
+                                           "\xc0", "\xc1", "\xc2", "\xdf", "\xe0", "\xe2", "\xed", "\xef",
+                                           "\xf0", "\xf4", "\xf5", "\xff", "\x80\xaa", "\x80\xae", "\x81\xa6",
+                                           "\x81\xa9", "\xd0\x9f", QByteArray(1, '\0')};
+    QRandomGenerator random(20261224);
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray input;
+        for (int k = random.bounded(12); k > 0; --k)
+            input += kPieces[random.bounded(int(kPieces.size()))];
+        const QByteArray printed = bytes(RequestLine::printable(text(input)));
+        const QString shown = QString::fromUtf8(printed);
+        bool clean = shown.toUtf8() == printed;
+        for (const char32_t c : shown.toUcs4()) {
+            clean = clean && c >= 0x20 && !(c >= 0x7f && c <= 0x9f) && !(c >= 0x202a && c <= 0x202e)
+                    && !(c >= 0x2066 && c <= 0x2069);
+        }
+        if (!clean)
+            QFAIL(qPrintable("logged " + printed.toHex(' ') + " for " + input.toHex(' ')));
+    }
 }
 
 void TestBoardInput::readsTheCommandLine_data()
