@@ -3,7 +3,6 @@
 #include <linux/icmp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -71,7 +70,7 @@ IcmpSocket IcmpSocket::open(IcmpSockets allowed)
 }
 
 IcmpSocket::IcmpSocket(IcmpSocket &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1))
+    : m_fd(std::move(other.m_fd))
     , m_type(std::exchange(other.m_type, Type::None))
 {
 }
@@ -79,22 +78,8 @@ IcmpSocket::IcmpSocket(IcmpSocket &&other) noexcept
 IcmpSocket &IcmpSocket::operator=(IcmpSocket &&other) noexcept
 {
     if (this != &other) {
-        close();
-        m_fd = std::exchange(other.m_fd, -1);
+        m_fd = std::move(other.m_fd);
         m_type = std::exchange(other.m_type, Type::None);
     }
     return *this;
-}
-
-IcmpSocket::~IcmpSocket()
-{
-    close();
-}
-
-void IcmpSocket::close()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_type = Type::None;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 // Which ICMP sockets a probe may open. Tests force one kind to cover both paths.
 enum class IcmpSockets { Any, DatagramOnly, RawOnly };
 
@@ -15,18 +17,14 @@ public:
 
     IcmpSocket(IcmpSocket &&other) noexcept;
     IcmpSocket &operator=(IcmpSocket &&other) noexcept;
-    IcmpSocket(const IcmpSocket &) = delete;
-    IcmpSocket &operator=(const IcmpSocket &) = delete;
-    ~IcmpSocket();
 
-    int fd() const { return m_fd; }
+    int fd() const { return m_fd.get(); }
     Type type() const { return m_type; }
-    explicit operator bool() const { return m_fd >= 0; }
+    explicit operator bool() const { return m_fd.valid(); }
 
 private:
     IcmpSocket(int fd, Type type) : m_fd(fd), m_type(type) {}
-    void close();
 
-    int m_fd = -1;
+    UniqueFd m_fd;
     Type m_type = Type::None;
 };

@@ -1,64 +1,43 @@
 #include "LocalServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
+#include "Readiness.h"
+
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <stdexcept>
+
+using namespace std::chrono_literals;
 
 LocalServer::LocalServer(const QByteArray &body)
     : m_response("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body)
+    , m_listener(TcpListener::loopback(TcpListener::Loopback::V4, 64))
 {
-    if (::pipe2(m_wake, O_CLOEXEC) < 0)
-        throw std::runtime_error("pipe2");
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0
-        || ::listen(m_listen, 64) < 0
-        || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len) < 0)
-        throw std::runtime_error("listen on 127.0.0.1");
-    m_port = ntohs(addr.sin_port);
     m_thread = std::thread([this] { serve(); });
 }
 
 LocalServer::~LocalServer()
 {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &byte, 1);
+    m_wake.wake();
     m_thread.join();
-    ::close(m_listen);
-    ::close(m_wake[0]);
-    ::close(m_wake[1]);
 }
 
 QByteArray LocalServer::baseUrl() const
 {
-    return "http://127.0.0.1:" + QByteArray::number(m_port);
+    return "http://127.0.0.1:" + QByteArray::number(port());
 }
 
 void LocalServer::serve()
 {
     for (;;) {
-        pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+        auto taken = m_listener.accept(1s, m_wake.readFd());
+        using Outcome = TcpListener::Accepted::Outcome;
+        if (taken.outcome == Outcome::Woken)
             return;
-        if (fds[1].revents)
-            return;
-        if (!fds[0].revents)
+        if (taken.outcome != Outcome::Connection)
             continue;
-        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        answer(fd);
-        ::close(fd);
+        answer(taken.fd.get());
         ++m_served;
     }
 }
@@ -69,8 +48,7 @@ void LocalServer::answer(int fd)
     QByteArray head;
     char chunk[4096];
     while (!head.contains("\r\n\r\n")) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0)
+        if (waitFor(fd, POLLIN, 5s) != Readiness::Ready)
             return;
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0)
@@ -88,7 +66,6 @@ void LocalServer::answer(int fd)
     }
     // Half-close and wait for the client's close, so ours ends with a FIN, not a reset.
     ::shutdown(fd, SHUT_WR);
-    pollfd p{fd, POLLIN, 0};
-    while (::poll(&p, 1, 2000) > 0 && ::recv(fd, chunk, sizeof chunk, 0) > 0) {
+    while (waitFor(fd, POLLIN, 2s) == Readiness::Ready && ::recv(fd, chunk, sizeof chunk, 0) > 0) {
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TcpListener.h"
+#include "WakePipe.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -18,7 +21,7 @@ public:
     LocalServer(const LocalServer &) = delete;
     LocalServer &operator=(const LocalServer &) = delete;
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_listener.port(); }
     QByteArray baseUrl() const; // "http://127.0.0.1:<port>"
     long served() const { return m_served; }
 
@@ -27,9 +30,8 @@ private:
     void answer(int fd);
 
     QByteArray m_response;
-    int m_listen = -1;
-    int m_wake[2] = {-1, -1};
-    quint16 m_port = 0;
+    TcpListener m_listener;
+    WakePipe m_wake;
     std::atomic<long> m_served{0};
     std::thread m_thread;
 };

@@ -1,9 +1,10 @@
 #include "TestHttpServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
+#include "Readiness.h"
+#include "TcpListener.h"
+#include "WakePipe.h"
+
 #include <linux/sockios.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -17,7 +18,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -76,11 +76,6 @@ TestHttpServer::Request parse(const QByteArray &head)
     return r;
 }
 
-void throwErrno(const char *what)
-{
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
 } // namespace
 
 QByteArray TestHttpServer::Request::header(const QByteArray &name) const
@@ -110,9 +105,8 @@ struct TestHttpServer::Impl {
         std::function<void(int, const Request &)> handler;
     };
 
-    int listenFd = -1;
-    int wake[2] = {-1, -1}; // written once on stop; every poll watches the read end
-    quint16 port = 0;
+    TcpListener listener;
+    WakePipe wake; // woken once on stop; every wait watches it
     std::atomic<bool> stopping{false};
     std::thread acceptor;
 
@@ -128,13 +122,10 @@ struct TestHttpServer::Impl {
     // 1 when fd is ready, 0 on time-out, -1 once the server is stopping.
     int waitFor(int fd, short events, int ms) const
     {
-        pollfd fds[2] = {{fd, events, 0}, {wake[0], POLLIN, 0}};
-        const int n = ::poll(fds, 2, ms);
-        if (stopping || fds[1].revents)
+        const Readiness r = ::waitFor(fd, events, std::chrono::milliseconds(ms), wake.readFd());
+        if (stopping || r == Readiness::Woken || r == Readiness::Failed)
             return -1;
-        if (n < 0)
-            return errno == EINTR ? 0 : -1;
-        return fds[0].revents ? 1 : 0;
+        return r == Readiness::Ready ? 1 : 0;
     }
 
     // True when the peer has gone (or the server stops) within `limit`.
@@ -283,11 +274,12 @@ struct TestHttpServer::Impl {
     {
         while (!stopping) {
             reapFinished();
-            if (waitFor(listenFd, POLLIN, kPollMs) != 1)
+            auto taken = listener.accept(std::chrono::milliseconds(kPollMs), wake.readFd());
+            if (taken.outcome != TcpListener::Accepted::Outcome::Connection)
                 continue;
-            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-                continue;
+            // Closed by its worker, under the lock, so that stopping never
+            // shuts down a number the system has handed out again.
+            const int fd = taken.fd.release();
             std::lock_guard lock(mutex);
             openFds.insert(fd);
             const int id = nextId++;
@@ -303,29 +295,14 @@ TestHttpServer::TestHttpServer()
     static std::once_flag sigpipe;
     std::call_once(sigpipe, [] { std::signal(SIGPIPE, SIG_IGN); });
 
-    if (::pipe2(d->wake, O_CLOEXEC) < 0)
-        throwErrno("pipe2");
-    d->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (d->listenFd < 0)
-        throwErrno("socket");
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (::bind(d->listenFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0
-        || ::listen(d->listenFd, 64) < 0
-        || ::getsockname(d->listenFd, reinterpret_cast<sockaddr *>(&addr), &len) < 0)
-        throwErrno("listen on 127.0.0.1");
-    d->port = ntohs(addr.sin_port);
+    d->listener = TcpListener::loopback(TcpListener::Loopback::V4, 64);
     d->acceptor = std::thread([this] { d->acceptLoop(); });
 }
 
 TestHttpServer::~TestHttpServer()
 {
     d->stopping = true;
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t n = ::write(d->wake[1], &byte, 1);
+    d->wake.wake();
     d->acceptor.join();
     std::map<int, std::thread> workers;
     {
@@ -337,23 +314,11 @@ TestHttpServer::~TestHttpServer()
     }
     for (auto &[id, t] : workers)
         t.join();
-    ::close(d->listenFd);
-    ::close(d->wake[0]);
-    ::close(d->wake[1]);
 }
 
 quint16 TestHttpServer::closedPort()
 {
-    // Bound and closed again: the OS handed it out and nobody listens on it.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
+    return TcpListener::closedPort();
 }
 
 bool TestHttpServer::writeAll(int fd, const QByteArray &data)
@@ -369,9 +334,9 @@ bool TestHttpServer::writeAll(int fd, const QByteArray &data)
     return true;
 }
 
-quint16 TestHttpServer::port() const { return d->port; }
+quint16 TestHttpServer::port() const { return d->listener.port(); }
 
-QByteArray TestHttpServer::baseUrl() const { return "http://127.0.0.1:" + QByteArray::number(d->port); }
+QByteArray TestHttpServer::baseUrl() const { return "http://127.0.0.1:" + QByteArray::number(port()); }
 
 void TestHttpServer::setReply(int status, QByteArray body)
 {

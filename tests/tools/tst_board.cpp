@@ -12,6 +12,12 @@ QByteArray record(const QByteArray &head)
     return head + ", \"id\": \"1\", \"name\": \"aRest\", \"connected\": true}\r\n";
 }
 
+// The same in the newer library's form, which names the hardware.
+QByteArray newer(const QByteArray &head)
+{
+    return head + ", \"id\": \"1\", \"name\": \"aRest\", \"hardware\": \"esp8266\", \"connected\": true}\r\n";
+}
+
 QByteArray message(const QByteArray &text)
 {
     return record("{\"message\": \"" + text + '"');
@@ -24,7 +30,6 @@ QByteArray returned(int value)
 
 // Plain literals: moc loses its way in raw strings with unbalanced braces.
 const QByteArray kRoot = record("{\"variables\": { }");
-const QByteArray kNotFound = message("Request not found");
 
 } // namespace
 
@@ -36,6 +41,8 @@ private slots:
     void rootIsTheSixtyFiveByteRecord();
     void answersEachForm_data();
     void answersEachForm();
+    void answersInTheNewerForm_data();
+    void answersInTheNewerForm();
     void keepsWhatWasWritten_data();
     void keepsWhatWasWritten();
     void recordsIrCodes_data();
@@ -70,46 +77,55 @@ void TestBoard::answersEachForm_data()
                                                          "\r\n");
     QTest::newRow("leading zero pin") << QByteArray("/digital/04/1") << 200 << message("Pin D4 set to 1");
     QTest::newRow("highest pin") << QByteArray("/digital/255/1") << 200 << message("Pin D255 set to 1");
-    QTest::newRow("analog write") << QByteArray("/analog/12/200") << 200 << message("Pin A12 set to 200");
-    QTest::newRow("analog empty value") << QByteArray("/analog/4/") << 200 << message("Pin A4 set to 0");
-    QTest::newRow("analog text value") << QByteArray("/analog/4/abc") << 200 << message("Pin A4 set to 0");
-    QTest::newRow("analog leading digits") << QByteArray("/analog/4/12x") << 200 << message("Pin A4 set to 12");
-    QTest::newRow("analog negative") << QByteArray("/analog/4/-5") << 200 << message("Pin A4 set to -5");
+    QTest::newRow("analog write names a D pin") << QByteArray("/analog/12/100") << 200
+                                                << QByteArray(R"({"message": "Pin D12 set to 100", "id": "1", "name": "aRest", "connected": true})"
+                                                              "\r\n");
+    QTest::newRow("analog empty value") << QByteArray("/analog/4/") << 200 << message("Pin D4 set to 0");
+    QTest::newRow("analog text value") << QByteArray("/analog/4/abc") << 200 << message("Pin D4 set to 0");
+    QTest::newRow("analog leading digits") << QByteArray("/analog/4/12x") << 200 << message("Pin D4 set to 12");
+    QTest::newRow("analog negative") << QByteArray("/analog/4/-5") << 200 << message("Pin D4 set to -5");
     QTest::newRow("analog overflow clamps") << QByteArray("/analog/4/99999999999") << 200
-                                            << message("Pin A4 set to 2147483647");
+                                            << message("Pin D4 set to 2147483647");
     QTest::newRow("analog read before any write") << QByteArray("/analog/3") << 200 << returned(0);
     QTest::newRow("irc keypad code") << QByteArray("/irc?volume=551489775") << 200 << returned(1);
     QTest::newRow("irc empty code") << QByteArray("/irc?volume=") << 200 << returned(1);
     QTest::newRow("irc without query") << QByteArray("/irc") << 200 << returned(1);
+    QTest::newRow("id") << QByteArray("/id") << 200
+                        << QByteArray(R"({"id": "1", "name": "aRest", "connected": true})" "\r\n");
+    QTest::newRow("id with a query") << QByteArray("/id?x=1") << 200
+                                     << QByteArray(R"({"id": "1", "name": "aRest", "connected": true})" "\r\n");
 
     QTest::newRow("encoded pin") << QByteArray("/digital/%31%36/1") << 200 << message("Pin D16 set to 1");
     QTest::newRow("encoded command and letter") << QByteArray("/%6Dode/2/%6f") << 200
                                                 << message("Pin D2 set to output");
-    QTest::newRow("encoded analog blanks") << QByteArray("/analog/4/%20%207") << 200 << message("Pin A4 set to 7");
-    QTest::newRow("encoded slash stays in its segment") << QByteArray("/digital/4%2F1") << 404 << kNotFound;
-    QTest::newRow("bad escape is literal") << QByteArray("/digital/%zz/1") << 404 << kNotFound;
-    QTest::newRow("short escape at the end") << QByteArray("/digital/1%3") << 404 << kNotFound;
+    QTest::newRow("encoded analog blanks") << QByteArray("/analog/4/%20%207") << 200 << message("Pin D4 set to 7");
+    QTest::newRow("encoded slash stays in its segment") << QByteArray("/digital/4%2F1") << 200 << kRoot;
+    QTest::newRow("bad escape is literal") << QByteArray("/digital/%zz/1") << 200 << kRoot;
+    QTest::newRow("short escape at the end") << QByteArray("/digital/1%3") << 200 << kRoot;
 
-    QTest::newRow("unknown command") << QByteArray("/foo") << 404 << kNotFound;
-    QTest::newRow("command is case-sensitive") << QByteArray("/Digital/4/1") << 404 << kNotFound;
-    QTest::newRow("level other than 0 or 1") << QByteArray("/digital/4/2") << 404 << kNotFound;
-    QTest::newRow("write with empty level") << QByteArray("/digital/4/") << 404 << kNotFound;
-    QTest::newRow("pin not a number") << QByteArray("/digital/x/1") << 404 << kNotFound;
-    QTest::newRow("negative pin") << QByteArray("/digital/-1/1") << 404 << kNotFound;
-    QTest::newRow("pin the board lacks") << QByteArray("/digital/256/1") << 404 << kNotFound;
-    QTest::newRow("huge pin") << QByteArray("/digital/99999999999999999999/1") << 404 << kNotFound;
-    QTest::newRow("extra segment") << QByteArray("/digital/4/1/") << 404 << kNotFound;
-    QTest::newRow("mode letter unknown") << QByteArray("/mode/4/x") << 404 << kNotFound;
-    QTest::newRow("mode letter upper case") << QByteArray("/mode/4/I") << 404 << kNotFound;
-    QTest::newRow("mode without letter") << QByteArray("/mode/4") << 404 << kNotFound;
-    QTest::newRow("command without pin") << QByteArray("/analog") << 404 << kNotFound;
-    QTest::newRow("irc with a segment") << QByteArray("/irc/?volume=5") << 404 << kNotFound;
-    QTest::newRow("double slash") << QByteArray("//") << 404 << kNotFound;
-    QTest::newRow("empty target") << QByteArray("") << 404 << kNotFound;
-    QTest::newRow("no leading slash") << QByteArray("digital/4/1") << 404 << kNotFound;
-    QTest::newRow("absolute form") << QByteArray("http://127.0.0.1/digital/4/1") << 404 << kNotFound;
-    QTest::newRow("binary bytes") << raw("/\x00\xff\xfe") << 404 << kNotFound;
-    QTest::newRow("line break inside") << QByteArray("/digital/4/1\r\nX") << 404 << kNotFound;
+    // Every path the library does not know gets the root record, as from the library.
+    QTest::newRow("unknown command") << QByteArray("/foo") << 200 << kRoot;
+    QTest::newRow("id with a segment") << QByteArray("/id/1") << 200 << kRoot;
+    QTest::newRow("command is case-sensitive") << QByteArray("/Digital/4/1") << 200 << kRoot;
+    QTest::newRow("level other than 0 or 1") << QByteArray("/digital/4/2") << 200 << kRoot;
+    QTest::newRow("write with empty level") << QByteArray("/digital/4/") << 200 << kRoot;
+    QTest::newRow("pin not a number") << QByteArray("/digital/x/1") << 200 << kRoot;
+    QTest::newRow("negative pin") << QByteArray("/digital/-1/1") << 200 << kRoot;
+    QTest::newRow("pin the board lacks") << QByteArray("/digital/256/1") << 200 << kRoot;
+    QTest::newRow("huge pin") << QByteArray("/digital/99999999999999999999/1") << 200 << kRoot;
+    QTest::newRow("extra segment") << QByteArray("/digital/4/1/") << 200 << kRoot;
+    // The library's own answer here is broken JSON; ours stays well-formed.
+    QTest::newRow("mode letter unknown") << QByteArray("/mode/13/x") << 200 << kRoot;
+    QTest::newRow("mode letter upper case") << QByteArray("/mode/4/I") << 200 << kRoot;
+    QTest::newRow("mode without letter") << QByteArray("/mode/4") << 200 << kRoot;
+    QTest::newRow("command without pin") << QByteArray("/analog") << 200 << kRoot;
+    QTest::newRow("irc with a segment") << QByteArray("/irc/?volume=5") << 200 << kRoot;
+    QTest::newRow("double slash") << QByteArray("//") << 200 << kRoot;
+    QTest::newRow("empty target") << QByteArray("") << 200 << kRoot;
+    QTest::newRow("no leading slash") << QByteArray("digital/4/1") << 200 << kRoot;
+    QTest::newRow("absolute form") << QByteArray("http://127.0.0.1/digital/4/1") << 200 << kRoot;
+    QTest::newRow("binary bytes") << raw("/\x00\xff\xfe") << 200 << kRoot;
+    QTest::newRow("line break inside") << QByteArray("/digital/4/1\r\nX") << 200 << kRoot;
 }
 
 void TestBoard::answersEachForm()
@@ -121,6 +137,38 @@ void TestBoard::answersEachForm()
     const auto reply = BoardState().answer(text(target));
     QCOMPARE(bytes(reply.body), body);
     QCOMPARE(reply.status, status);
+}
+
+void TestBoard::answersInTheNewerForm_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("root") << QByteArray("/")
+                          << QByteArray(R"({"variables": {}, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                                        "\r\n");
+    QTest::newRow("unknown path") << QByteArray("/foo") << newer("{\"variables\": {}");
+    QTest::newRow("id") << QByteArray("/id")
+                        << QByteArray(R"({"id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n");
+    QTest::newRow("mode") << QByteArray("/mode/13/o") << newer("{\"message\": \"Pin D13 set to output\"");
+    QTest::newRow("digital write") << QByteArray("/digital/4/1") << newer("{\"message\": \"Pin D4 set to 1\"");
+    QTest::newRow("digital read") << QByteArray("/digital/4") << newer("{\"return_value\": 0");
+    QTest::newRow("analog write") << QByteArray("/analog/12/100") << newer("{\"message\": \"Pin D12 set to 100\"");
+    QTest::newRow("irc") << QByteArray("/irc?volume=5") << newer("{\"return_value\": 1");
+}
+
+// --hardware esp8266: the same answers, each naming the hardware before "connected".
+void TestBoard::answersInTheNewerForm()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, body);
+
+    BoardState board("esp8266");
+    const auto reply = board.answer(text(target));
+    QCOMPARE(bytes(reply.body), body);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(bytes(board.refusal(405, "Method not allowed").body),
+             newer("{\"message\": \"Method not allowed\""));
 }
 
 void TestBoard::keepsWhatWasWritten_data()
@@ -202,7 +250,7 @@ void TestBoard::survivesRandomTargets()
             target += kAlphabet[random.bounded(int(sizeof kAlphabet))]; // includes the NUL
         const auto reply = board.answer(target);
         const QByteArray body = bytes(reply.body);
-        if ((reply.status != 200 && reply.status != 404) || !body.startsWith('{')
+        if (reply.status != 200 || !body.startsWith('{')
             || !body.endsWith("}\r\n") || body.count('\n') != 1 || body.count('\r') != 1)
             QFAIL(qPrintable("bad reply to " + QByteArray::fromStdString(target).toPercentEncoding()
                              + ": " + body));

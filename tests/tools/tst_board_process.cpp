@@ -1,13 +1,21 @@
+#include "BoardServer.h"
 #include "HttpExchange.h"
+#include "UniqueFd.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+
+#include <vector>
 
 #ifndef KORVANE_BOARD_EXE
 #error "KORVANE_BOARD_EXE names the simulator executable (set in tests/CMakeLists.txt)"
@@ -16,6 +24,13 @@
 namespace {
 
 const QByteArray kRoot = R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})" "\r\n";
+// What the library sends before every body, byte for byte.
+const QByteArray kHead = "HTTP/1.1 200 OK\r\n"
+                         "Access-Control-Allow-Origin: *\r\n"
+                         "Access-Control-Allow-Methods: POST, GET, PUT, OPTIONS\r\n"
+                         "Content-Type: application/json\r\n"
+                         "Connection: close\r\n"
+                         "\r\n";
 
 // The real simulator in a process of its own, on a port the OS picked, as
 // announced on its first line of output.
@@ -56,9 +71,9 @@ private:
 enum Ending { WaitForReply, HalfClose, Vanish };
 
 // One connection of its own: sends `request`, ends as told, and returns all
-// that comes back until the board closes.
+// that comes back until the board closes (`closed`: whether it did within 10 s).
 QByteArray exchange(const QHostAddress &host, quint16 port, const QByteArray &request,
-                    Ending ending = HalfClose)
+                    Ending ending = HalfClose, bool *closed = nullptr)
 {
     QTcpSocket socket;
     socket.connectToHost(host, port);
@@ -81,12 +96,37 @@ QByteArray exchange(const QHostAddress &host, quint16 port, const QByteArray &re
         socket.waitForReadyRead(int(deadline.remainingTime()));
         reply += socket.readAll();
     }
+    if (closed)
+        *closed = socket.state() != QAbstractSocket::ConnectedState;
     return reply + socket.readAll();
 }
 
-QByteArray exchange(quint16 port, const QByteArray &request, Ending ending = HalfClose)
+QByteArray exchange(quint16 port, const QByteArray &request, Ending ending = HalfClose,
+                    bool *closed = nullptr)
 {
-    return exchange(QHostAddress(QHostAddress::LocalHost), port, request, ending);
+    return exchange(QHostAddress(QHostAddress::LocalHost), port, request, ending, closed);
+}
+
+// A client that connects, sends `start` and then keeps the connection open
+// without another word, for as long as the test holds it.
+UniqueFd slowClient(quint16 port, const QByteArray &start)
+{
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    if (::connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0
+        || ::send(fd.get(), start.constData(), size_t(start.size()), MSG_NOSIGNAL) != start.size())
+        fd.reset();
+    return fd;
+}
+
+// Whether the board has answered or closed `fd` by now.
+bool heardFrom(const UniqueFd &fd)
+{
+    pollfd p{fd.get(), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
 }
 
 // A literal that may hold NUL bytes, all of it.
@@ -112,6 +152,12 @@ private slots:
     void initTestCase();
     void cleanupTestCase() { m_board.reset(); }
     void answersOneRequestPerConnection();
+    void answersWithTheLibrarysHead_data();
+    void answersWithTheLibrarysHead();
+    void slowClientsDoNotHoldUpOthers_data();
+    void slowClientsDoNotHoldUpOthers();
+    void pastTheCapNewClientsWaitForASlot();
+    void answersInTheNewerFormWhenAsked();
     void theProgramsClientReadsTheReplies_data();
     void theProgramsClientReadsTheReplies();
     void logsEachRequestOnOneLine_data();
@@ -139,15 +185,106 @@ void TestBoardProcess::answersOneRequestPerConnection()
 {
     const QByteArray written = exchange(m_board->port, "GET /digital/4/1 HTTP/1.1\r\nHost: x\r\n\r\n",
                                         WaitForReply);
-    const QByteArray expected = R"({"message": "Pin D4 set to 1", "id": "1", "name": "aRest", "connected": true})" "\r\n";
-    QVERIFY2(written.startsWith("HTTP/1.1 200 OK\r\n"), written);
-    QVERIFY(written.contains("\r\nConnection: close\r\n"));
-    QVERIFY(written.contains("\r\nContent-Length: " + QByteArray::number(expected.size()) + "\r\n"));
-    QCOMPARE(body(written), expected);
+    QCOMPARE(body(written),
+             QByteArray(R"({"message": "Pin D4 set to 1", "id": "1", "name": "aRest", "connected": true})" "\r\n"));
 
     // The level outlives the connection that wrote it.
     QCOMPARE(body(exchange(m_board->port, "GET /digital/4 HTTP/1.1\r\n\r\n", WaitForReply)),
              QByteArray(R"({"return_value": 1, "id": "1", "name": "aRest", "connected": true})" "\r\n"));
+}
+
+void TestBoardProcess::answersWithTheLibrarysHead_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+
+    QTest::newRow("root") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << kHead + kRoot;
+    QTest::newRow("analog write") << QByteArray("GET /analog/12/100 HTTP/1.1\r\n\r\n")
+                                  << kHead + R"({"message": "Pin D12 set to 100", "id": "1", "name": "aRest", "connected": true})" "\r\n";
+    QTest::newRow("id") << QByteArray("GET /id HTTP/1.0\r\n\r\n")
+                        << kHead + R"({"id": "1", "name": "aRest", "connected": true})" "\r\n";
+    QTest::newRow("unknown path") << QByteArray("GET /foo HTTP/1.1\r\n\r\n") << kHead + kRoot;
+    QTest::newRow("refused method") << QByteArray("POST / HTTP/1.1\r\n\r\n")
+                                    << "HTTP/1.1 405 Method Not Allowed" + kHead.mid(kHead.indexOf("\r\n"))
+                                           + R"({"message": "Method not allowed", "id": "1", "name": "aRest", "connected": true})" "\r\n";
+}
+
+// Every byte of the answer, and nothing says how long the body is: it ends
+// where the board closes, with the client still waiting for more.
+void TestBoardProcess::answersWithTheLibrarysHead()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+
+    bool closed = false;
+    QCOMPARE(exchange(m_board->port, request, WaitForReply, &closed), reply);
+    QVERIFY(closed);
+}
+
+void TestBoardProcess::slowClientsDoNotHoldUpOthers_data()
+{
+    QTest::addColumn<QByteArray>("start");
+
+    QTest::newRow("silent") << QByteArray();
+    QTest::newRow("half a request line") << QByteArray("GET /dig");
+    QTest::newRow("head without its end") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n");
+}
+
+// Each of these costs the board 2 s before it gives up on it; served one
+// after another, ten of them kept a normal request waiting 20 s.
+void TestBoardProcess::slowClientsDoNotHoldUpOthers()
+{
+    QFETCH(QByteArray, start);
+
+    RunningBoard board;
+    std::vector<UniqueFd> slow;
+    for (int i = 0; i < 10; ++i) {
+        slow.push_back(slowClient(board.port, start));
+        QVERIFY(slow.back().valid());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(body(exchange(board.port, "GET / HTTP/1.1\r\n\r\n", WaitForReply)), kRoot);
+    QVERIFY2(timer.elapsed() < 2000, QByteArray::number(timer.elapsed()) + " ms");
+    for (const auto &fd : slow)
+        QVERIFY2(!heardFrom(fd), "a slow client was let go before the normal one was answered");
+}
+
+// With every slot taken by a silent client, a new one is answered only once
+// the board has given up on one of them, and then answered in full.
+void TestBoardProcess::pastTheCapNewClientsWaitForASlot()
+{
+    RunningBoard board;
+    std::vector<UniqueFd> silent;
+    for (std::size_t i = 0; i < BoardServer::kMaxConnections; ++i) {
+        silent.push_back(slowClient(board.port, {}));
+        QVERIFY(silent.back().valid());
+    }
+    const UniqueFd late = slowClient(board.port, "GET / HTTP/1.1\r\n\r\n");
+    QVERIFY(late.valid());
+
+    std::vector<pollfd> fds;
+    for (const auto &fd : silent)
+        fds.push_back({fd.get(), POLLIN, 0});
+    pollfd lateReady{late.get(), POLLIN, 0};
+    QCOMPARE(::poll(&lateReady, 1, 10000), 1);
+    QVERIFY2(::poll(fds.data(), fds.size(), 0) > 0, "answered while every slot was still taken");
+
+    QByteArray reply;
+    char chunk[4096];
+    for (ssize_t n; ::poll(&lateReady, 1, 10000) == 1 && (n = ::recv(late.get(), chunk, sizeof chunk, 0)) > 0;)
+        reply.append(chunk, n);
+    QCOMPARE(reply, kHead + kRoot);
+}
+
+void TestBoardProcess::answersInTheNewerFormWhenAsked()
+{
+    RunningBoard board({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--hardware"),
+                        QStringLiteral("esp8266")});
+    QCOMPARE(exchange(board.port, "GET / HTTP/1.1\r\n\r\n", WaitForReply),
+             kHead + R"({"variables": {}, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n");
+    QCOMPARE(body(exchange(board.port, "GET /digital/4/1 HTTP/1.1\r\n\r\n", WaitForReply)),
+             QByteArray(R"({"message": "Pin D4 set to 1", "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
 }
 
 void TestBoardProcess::theProgramsClientReadsTheReplies_data()
@@ -162,9 +299,10 @@ void TestBoardProcess::theProgramsClientReadsTheReplies_data()
     QTest::newRow("keypad code") << QStringLiteral("/irc?volume=551489775") << 200L
                                  << QByteArray(R"({"return_value": 1, "id": "1", "name": "aRest", "connected": true})" "\r\n");
     QTest::newRow("typed Cyrillic") << QStringLiteral("/analog/4/пять") << 200L
-                                    << QByteArray(R"({"message": "Pin A4 set to 0", "id": "1", "name": "aRest", "connected": true})" "\r\n");
-    QTest::newRow("unknown path") << QStringLiteral("/nothing/here") << 404L
-                                  << QByteArray(R"({"message": "Request not found", "id": "1", "name": "aRest", "connected": true})" "\r\n");
+                                    << QByteArray(R"({"message": "Pin D4 set to 0", "id": "1", "name": "aRest", "connected": true})" "\r\n");
+    QTest::newRow("id") << QStringLiteral("/id") << 200L
+                        << QByteArray(R"({"id": "1", "name": "aRest", "connected": true})" "\r\n");
+    QTest::newRow("unknown path") << QStringLiteral("/nothing/here") << 200L << kRoot;
 }
 
 void TestBoardProcess::theProgramsClientReadsTheReplies()
@@ -188,8 +326,13 @@ void TestBoardProcess::logsEachRequestOnOneLine_data()
     QTest::newRow("write") << QByteArray("GET /digital/7/1 HTTP/1.1\r\n\r\n") << QByteArray("GET /digital/7/1 -> 200");
     QTest::newRow("raw target, not decoded") << QByteArray("GET /digital/%37 HTTP/1.1\r\n\r\n")
                                              << QByteArray("GET /digital/%37 -> 200");
-    QTest::newRow("unknown") << QByteArray("GET /nope HTTP/1.0\r\n\r\n") << QByteArray("GET /nope -> 404");
-    QTest::newRow("control bytes") << QByteArray("GET /\x01\x7f HTTP/1.1\r\n\r\n") << QByteArray("GET /\\x01\\x7F -> 404");
+    QTest::newRow("unknown") << QByteArray("GET /nope HTTP/1.0\r\n\r\n") << QByteArray("GET /nope -> 200");
+    QTest::newRow("control bytes") << QByteArray("GET /\x01\x7f HTTP/1.1\r\n\r\n") << QByteArray("GET /\\x01\\x7F -> 200");
+    QTest::newRow("raw C1 bytes") << QByteArray("GET /\x9b" "2J\x85 HTTP/1.1\r\n\r\n") << QByteArray("GET /\\x9B2J\\x85 -> 200");
+    QTest::newRow("C1 as utf-8") << QByteArray("GET /\xc2\x9b" "2J HTTP/1.1\r\n\r\n") << QByteArray("GET /\\u009B2J -> 200");
+    QTest::newRow("bidi override") << QByteArray("GET /\xe2\x80\xae" "cba HTTP/1.1\r\n\r\n")
+                                   << QByteArray("GET /\\u202Ecba -> 200");
+    QTest::newRow("bidi isolate") << QByteArray("GET /\xe2\x81\xa7x HTTP/1.1\r\n\r\n") << QByteArray("GET /\\u2067x -> 200");
     QTest::newRow("other method") << QByteArray("DELETE /digital/7 HTTP/1.1\r\n\r\n") << QByteArray("DELETE /digital/7 -> 405");
     QTest::newRow("garbled line") << QByteArray("\x02zap\r\n\r\n") << QByteArray("BAD \\x02zap -> 400");
 }
@@ -220,7 +363,7 @@ void TestBoardProcess::survivesGarbage_data()
     QTest::newRow("bare LF") << QByteArray("GET /digital/4/1 HTTP/1.1\n\n") << int(WaitForReply)
                              << QByteArray("HTTP/1.1 200 OK");
     QTest::newRow("NUL in target") << raw("GET /\0\0 HTTP/1.1\r\n\r\n") << int(WaitForReply)
-                                   << QByteArray("HTTP/1.1 404 Not Found");
+                                   << QByteArray("HTTP/1.1 200 OK");
     QTest::newRow("1 MiB line") << QByteArray(1 << 20, 'A') << int(WaitForReply) << QByteArray();
     QTest::newRow("100 KiB of headers") << "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(100 << 10, 'p') + "\r\n\r\n"
                                         << int(WaitForReply) << QByteArray("HTTP/1.1 200 OK");
@@ -287,6 +430,7 @@ void TestBoardProcess::readsItsCommandLine_data()
     QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("--port N");
     QTest::newRow("port out of range") << QStringList{"--port", "70000"} << 2 << QByteArray("bad port 70000");
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << QByteArray("unknown option --frobnicate");
+    QTest::newRow("bad hardware name") << QStringList{"--hardware", "a b"} << 2 << QByteArray("bad hardware name a b");
 }
 
 void TestBoardProcess::readsItsCommandLine()

@@ -15,6 +15,19 @@ bool parsePort(const std::string &text, int &port)
     return true;
 }
 
+// It goes into every record as it is, so it must need no JSON escaping.
+bool goodHardwareName(const std::string &text)
+{
+    if (text.empty() || text.size() > 32)
+        return false;
+    for (const char c : text) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
+              || c == '-' || c == '_'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 BoardOptions BoardOptions::parse(const std::vector<std::string> &args)
@@ -33,7 +46,7 @@ BoardOptions BoardOptions::parse(const std::vector<std::string> &args)
             options.help = true;
             continue;
         }
-        if (name != "--port" && name != "--address") {
+        if (name != "--port" && name != "--address" && name != "--hardware") {
             options.error = "unknown option " + args[i];
             break;
         }
@@ -50,21 +63,27 @@ BoardOptions BoardOptions::parse(const std::vector<std::string> &args)
             options.error = "empty address";
         else if (name == "--address")
             options.address = value;
+        else if (name == "--hardware" && !goodHardwareName(value))
+            options.error = "bad hardware name " + value + " (up to 32 letters, digits, '.', '-', '_')";
+        else if (name == "--hardware")
+            options.hardware = value;
     }
     return options;
 }
 
 std::string BoardOptions::usage(const std::string &program)
 {
-    return "Usage: " + program + " [--port N] [--address A]\n"
+    return "Usage: " + program + " [--port N] [--address A] [--hardware NAME]\n"
            "A simulated aREST board (id \"1\", name \"aRest\") for trying Korvane.\n"
            "\n"
-           "  --port N     listen on TCP port N (default 8080; 0 picks a free port)\n"
-           "  --address A  listen on address A (default 127.0.0.1)\n"
-           "  -h, --help   show this text\n"
+           "  --port N         listen on TCP port N (default 8080; 0 picks a free port)\n"
+           "  --address A      listen on address A (default 127.0.0.1)\n"
+           "  --hardware NAME  answer as the newer library (2.9) does on board NAME,\n"
+           "                   for example esp8266: every record says \"hardware\": \"NAME\"\n"
+           "  -h, --help       show this text\n"
            "\n"
            "The first line of output is \"Listening on ADDRESS:PORT\"; then one line\n"
            "per request, such as \"GET /digital/4/1 -> 200\".\n"
            "Paths: /  /mode/P/i  /mode/P/o  /digital/P/0  /digital/P/1  /digital/P\n"
-           "       /analog/P/V  /analog/P  /irc?volume=CODE   (P = pin 0 to 255)\n";
+           "       /analog/P/V  /analog/P  /irc?volume=CODE  /id   (P = pin 0 to 255)\n";
 }

@@ -7,6 +7,7 @@
 struct BoardOptions {
     std::string address = "127.0.0.1";
     int port = 8080; // 0: any free port, which is then printed
+    std::string hardware; // empty: the older library's records
     bool help = false;
     std::string error; // set when the command line cannot be used
 

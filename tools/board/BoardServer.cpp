@@ -3,99 +3,44 @@
 #include "ClientConnection.h"
 #include "RequestLine.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <list>
+#include <vector>
 
 namespace {
+
+using Clock = ClientConnection::Clock;
+
+// When accept runs out of descriptors or memory, let them come back rather than spin.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 const char *reason(int status)
 {
     switch (status) {
     case 200: return "OK";
     case 400: return "Bad Request";
-    case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     default: return "Error";
     }
 }
 
+// The head the library sends, line for line. No Content-Length: the body
+// ends when the board closes.
 std::string response(const BoardState::Reply &reply)
 {
     return "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status)
-           + "\r\nAccess-Control-Allow-Origin: *\r\nContent-Type: application/json\r\n"
-             "Content-Length: " + std::to_string(reply.body.size())
-           + "\r\nConnection: close\r\n\r\n" + reply.body;
+           + "\r\nAccess-Control-Allow-Origin: *\r\n"
+             "Access-Control-Allow-Methods: POST, GET, PUT, OPTIONS\r\n"
+             "Content-Type: application/json\r\n"
+             "Connection: close\r\n\r\n"
+           + reply.body;
 }
 
-} // namespace
-
-std::optional<BoardServer> BoardServer::listen(const std::string &address, int port,
-                                                std::string &error)
+BoardState::Reply reply(const std::string &head, BoardState &state, std::FILE *log)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    addrinfo *found = nullptr;
-    if (const int rc = ::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found)) {
-        error = "cannot use address " + address + ": " + ::gai_strerror(rc);
-        return std::nullopt;
-    }
-    error = "no address to listen on";
-    std::optional<BoardServer> server;
-    for (auto *ai = found; ai && !server; ai = ai->ai_next) {
-        UniqueFd fd(::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol));
-        const int on = 1;
-        if (fd.valid())
-            ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (fd.valid() && ::bind(fd.get(), ai->ai_addr, ai->ai_addrlen) == 0
-            && ::listen(fd.get(), 16) == 0)
-            server = BoardServer(std::move(fd));
-        else
-            error = "cannot listen on " + address + " port " + std::to_string(port) + ": "
-                    + std::strerror(errno);
-    }
-    ::freeaddrinfo(found);
-    return server;
-}
-
-std::string BoardServer::boundAddress() const
-{
-    sockaddr_storage addr{};
-    socklen_t size = sizeof addr;
-    char host[NI_MAXHOST] = "?";
-    char service[NI_MAXSERV] = "?";
-    if (::getsockname(m_listener.get(), reinterpret_cast<sockaddr *>(&addr), &size) == 0)
-        ::getnameinfo(reinterpret_cast<sockaddr *>(&addr), size, host, sizeof host, service,
-                      sizeof service, NI_NUMERICHOST | NI_NUMERICSERV);
-    const std::string name = addr.ss_family == AF_INET6 ? "[" + std::string(host) + "]" : host;
-    return name + ":" + service;
-}
-
-int BoardServer::run(BoardState &state, std::FILE *log)
-{
-    for (;;) {
-        UniqueFd client(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (client.valid())
-            serve(ClientConnection(std::move(client)), state, log);
-        else if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK || errno == EFAULT)
-            return 1; // the listener itself is broken
-        else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-            ::poll(nullptr, 0, 100); // out of resources: let them come back rather than spin
-        // anything else (a client gone before we took it, a signal) passes
-    }
-}
-
-void BoardServer::serve(ClientConnection client, BoardState &state, std::FILE *log)
-{
-    const std::string head = client.readHead();
-    if (head.empty())
-        return; // connected and said nothing: not a request
     const auto lineEnd = head.find('\n');
     std::string_view line(head.data(), lineEnd == head.npos ? head.size() : lineEnd);
     if (line.ends_with('\r'))
@@ -107,15 +52,93 @@ void BoardServer::serve(ClientConnection client, BoardState &state, std::FILE *l
     BoardState::Reply reply;
     std::string what;
     if (!request) {
-        reply = BoardState::refusal(400, "Bad request");
+        reply = state.refusal(400, "Bad request");
         what = "BAD " + RequestLine::printable(line.substr(0, 200));
     } else {
         reply = request->method == "GET" ? state.answer(request->target)
-                                         : BoardState::refusal(405, "Method not allowed");
+                                         : state.refusal(405, "Method not allowed");
         what = request->method + " " + RequestLine::printable(request->target);
     }
     std::fprintf(log, "%s -> %d\n", what.c_str(), reply.status);
     std::fflush(log);
-    client.sendAll(response(reply));
-    client.finish();
+    return reply;
+}
+
+bool listenerBroken(int error)
+{
+    return error == EBADF || error == EINVAL || error == ENOTSOCK || error == EFAULT;
+}
+
+bool outOfResources(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+} // namespace
+
+std::optional<BoardServer> BoardServer::listen(const std::string &address, int port,
+                                                std::string &error)
+{
+    // The backlog holds those that come while all slots are taken.
+    TcpListener listener = TcpListener::open(address, std::uint16_t(port), error, 128);
+    if (!listener.valid())
+        return std::nullopt;
+    return BoardServer(std::move(listener));
+}
+
+int BoardServer::run(BoardState &state, std::FILE *log)
+{
+    std::list<ClientConnection> clients;
+    std::vector<pollfd> fds;
+    Clock::time_point acceptPausedUntil;
+    for (;;) {
+        auto now = Clock::now();
+        const bool accepting = clients.size() < kMaxConnections && now >= acceptPausedUntil;
+        fds.clear();
+        fds.push_back({accepting ? m_listener.fd() : -1, POLLIN, 0});
+        auto wake = Clock::time_point::max();
+        if (clients.size() < kMaxConnections && !accepting)
+            wake = acceptPausedUntil;
+        for (const auto &client : clients) {
+            fds.push_back({client.fd(), client.events(), 0});
+            wake = std::min(wake, client.deadline());
+        }
+        int timeout = -1; // idle: nobody to wait for but the next client
+        if (wake != Clock::time_point::max())
+            timeout = int(std::clamp<long long>(
+                std::chrono::ceil<std::chrono::milliseconds>(wake - now).count(), 0, 60000));
+
+        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+            return 1;
+
+        now = Clock::now();
+        auto pfd = fds.begin() + 1;
+        for (auto client = clients.begin(); client != clients.end(); ++pfd) {
+            client->advance(pfd->revents, now);
+            if (client->phase() == ClientConnection::Phase::Answering)
+                client->answer(response(reply(client->head(), state, log)), now);
+            if (client->phase() == ClientConnection::Phase::Done)
+                client = clients.erase(client);
+            else
+                ++client;
+        }
+
+        // New clients join after the ones already served this round, so a
+        // flood of connections cannot starve those in the middle of a request.
+        while (fds.front().revents && clients.size() < kMaxConnections) {
+            auto taken = m_listener.accept(std::chrono::milliseconds::zero());
+            if (taken.outcome == TcpListener::Accepted::Outcome::Connection) {
+                clients.emplace_back(std::move(taken.fd), now);
+                continue;
+            }
+            if (taken.outcome == TcpListener::Accepted::Outcome::Failed) {
+                if (listenerBroken(taken.error))
+                    return 1;
+                if (outOfResources(taken.error))
+                    acceptPausedUntil = now + kAcceptPause;
+                // anything else (a client gone before we took it, a signal) passes
+            }
+            break;
+        }
+    }
 }

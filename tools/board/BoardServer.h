@@ -1,32 +1,35 @@
 #pragma once
 
 #include "BoardState.h"
-#include "ClientConnection.h"
-#include "UniqueFd.h"
+#include "TcpListener.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
 
-// The thin socket side of the simulator: one connection at a time, one
-// request per connection, answered by a BoardState. Like the board it
-// imitates, it serves clients strictly one after another.
+// The thin socket side of the simulator: one poll loop serves up to
+// kMaxConnections connections side by side, one request each, answered by a
+// BoardState, so that no client can hold up another.
 class BoardServer
 {
 public:
+    // Past this many open connections the board takes no new one until one
+    // ends; the others wait in the system's queue. Every connection ends
+    // within a few seconds, however its client behaves.
+    static constexpr std::size_t kMaxConnections = 64;
+
     // Binds and listens; on failure returns nothing and says why in `error`.
     static std::optional<BoardServer> listen(const std::string &address, int port,
                                              std::string &error);
 
-    std::string boundAddress() const; // "127.0.0.1:8080", "[::1]:8080"
+    std::string boundAddress() const { return m_listener.address(); } // "127.0.0.1:8080", "[::1]:8080"
 
     // Serves connections until a fatal socket error; logs one line per request.
     int run(BoardState &state, std::FILE *log);
 
 private:
-    explicit BoardServer(UniqueFd listener) : m_listener(std::move(listener)) {}
+    explicit BoardServer(TcpListener listener) : m_listener(std::move(listener)) {}
 
-    void serve(ClientConnection client, BoardState &state, std::FILE *log);
-
-    UniqueFd m_listener;
+    TcpListener m_listener;
 };

@@ -9,31 +9,6 @@
 
 namespace {
 
-constexpr std::string_view kIdentity = R"("id": "1", "name": "aRest", "connected": true})";
-
-BoardState::Reply record(int status, std::string_view head)
-{
-    std::string body;
-    body.reserve(head.size() + kIdentity.size() + 4);
-    body.append(head).append(", ").append(kIdentity).append("\r\n");
-    return {status, std::move(body)};
-}
-
-BoardState::Reply message(std::string_view text, int status = 200)
-{
-    return record(status, std::string(R"({"message": ")").append(text).append("\""));
-}
-
-BoardState::Reply returnValue(long long value)
-{
-    return record(200, std::string(R"({"return_value": )").append(std::to_string(value)));
-}
-
-BoardState::Reply notFound()
-{
-    return message("Request not found", 404);
-}
-
 // Plain decimal digits naming a pin the board has; leading zeros are fine.
 std::optional<int> pinNumber(const std::string &text)
 {
@@ -73,7 +48,39 @@ int analogNumber(const std::string &text)
 
 } // namespace
 
-BoardState::Reply BoardState::refusal(int status, std::string_view text)
+BoardState::BoardState(std::string hardware)
+    : m_identity(R"("id": "1", "name": "aRest", )"), m_newer(!hardware.empty())
+{
+    if (m_newer)
+        m_identity.append(R"("hardware": ")").append(hardware).append(R"(", )");
+    m_identity.append(R"("connected": true})");
+}
+
+BoardState::Reply BoardState::record(int status, std::string_view head) const
+{
+    std::string body;
+    body.reserve(head.size() + m_identity.size() + 4);
+    body.append(head).append(", ").append(m_identity).append("\r\n");
+    return {status, std::move(body)};
+}
+
+BoardState::Reply BoardState::message(std::string_view text, int status) const
+{
+    return record(status, std::string(R"({"message": ")").append(text).append("\""));
+}
+
+BoardState::Reply BoardState::returnValue(long long value) const
+{
+    return record(200, std::string(R"({"return_value": )").append(std::to_string(value)));
+}
+
+// The library answers any path it does not know with this record too.
+BoardState::Reply BoardState::root() const
+{
+    return record(200, m_newer ? R"({"variables": {})" : R"({"variables": { })");
+}
+
+BoardState::Reply BoardState::refusal(int status, std::string_view text) const
 {
     return message(text, status);
 }
@@ -81,14 +88,16 @@ BoardState::Reply BoardState::refusal(int status, std::string_view text)
 BoardState::Reply BoardState::answer(std::string_view target)
 {
     const auto parsed = RequestTarget::parse(target);
-    return parsed ? answerParsed(*parsed) : notFound();
+    return parsed ? answerParsed(*parsed) : root();
 }
 
 BoardState::Reply BoardState::answerParsed(const RequestTarget &target)
 {
     const auto &s = target.segments;
     if (s.size() == 1 && s[0].empty())
-        return record(200, R"({"variables": { })");
+        return root();
+    if (s.size() == 1 && s[0] == "id")
+        return {200, "{" + m_identity + "\r\n"};
 
     if (s.size() == 1 && s[0] == "irc") {
         const std::string *code = target.queryValue("volume");
@@ -97,16 +106,17 @@ BoardState::Reply BoardState::answerParsed(const RequestTarget &target)
         return returnValue(1);
     }
 
+    // Where the library's own answer would be broken JSON (a mode letter it
+    // does not know), or a path it does not know at all: the root record.
     if (s.size() < 2 || s.size() > 3)
-        return notFound();
+        return root();
     const auto pin = pinNumber(s[1]);
     if (!pin)
-        return notFound();
+        return root();
     const std::string pinText = std::to_string(*pin);
 
-    if (s[0] == "mode" && s.size() == 3 && (s[2] == "i" || s[2] == "o")) {
+    if (s[0] == "mode" && s.size() == 3 && (s[2] == "i" || s[2] == "o"))
         return message("Pin D" + pinText + " set to " + (s[2] == "i" ? "input" : "output"));
-    }
     if (s[0] == "digital" && s.size() == 2)
         return returnValue(m_digital[*pin]);
     if (s[0] == "digital" && (s[2] == "0" || s[2] == "1")) {
@@ -115,9 +125,10 @@ BoardState::Reply BoardState::answerParsed(const RequestTarget &target)
     }
     if (s[0] == "analog" && s.size() == 2)
         return returnValue(m_analog[*pin]);
+    // The library names every pin "D", analog writes too.
     if (s[0] == "analog") {
         m_analog[*pin] = analogNumber(s[2]);
-        return message("Pin A" + pinText + " set to " + std::to_string(m_analog[*pin]));
+        return message("Pin D" + pinText + " set to " + std::to_string(m_analog[*pin]));
     }
-    return notFound();
+    return root();
 }

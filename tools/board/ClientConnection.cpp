@@ -5,13 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A client that sends nothing complete in this time has what it sent judged as is.
+// A client that sends nothing complete in this time has what it sent judged
+// as is; one that takes longer to read our answer gets no more of it.
 constexpr auto kIoTime = std::chrono::seconds(2);
 // Closing with unread input makes the kernel reset the connection, which can
 // destroy the reply before the client has read it; so read and drop the rest
@@ -19,19 +17,7 @@ constexpr auto kIoTime = std::chrono::seconds(2);
 constexpr auto kDrainTime = std::chrono::milliseconds(500);
 constexpr std::size_t kMaxDrain = 1 << 20;
 
-bool waitFor(int fd, short events, Clock::time_point deadline)
-{
-    pollfd p{fd, events, 0};
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        const int n = ::poll(&p, 1, int(std::max<long long>(left.count(), 0)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n > 0;
-    }
-}
-
-bool retry(long n)
+bool wouldBlock(long n)
 {
     return n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK);
 }
@@ -43,51 +29,118 @@ bool headEnded(const std::string &data)
 
 } // namespace
 
-std::string ClientConnection::readHead()
+ClientConnection::ClientConnection(UniqueFd fd, Clock::time_point now)
+    : m_fd(std::move(fd)), m_deadline(now + kIoTime)
 {
-    std::string data;
-    const auto deadline = Clock::now() + kIoTime;
+}
+
+short ClientConnection::events() const
+{
+    switch (m_phase) {
+    case Phase::Reading:
+    case Phase::Draining:
+        return POLLIN;
+    case Phase::Sending:
+        return POLLOUT;
+    case Phase::Answering:
+    case Phase::Done:
+        break;
+    }
+    return 0;
+}
+
+void ClientConnection::advance(short revents, Clock::time_point now)
+{
+    const bool late = now >= m_deadline;
+    switch (m_phase) {
+    case Phase::Reading:
+        if (revents)
+            read();
+        // Judged on what it sent; one that said nothing at all asked nothing.
+        if (m_phase == Phase::Reading && late)
+            m_phase = m_data.empty() ? Phase::Done : Phase::Answering;
+        return;
+    case Phase::Sending:
+        if (revents)
+            send(now);
+        if (m_phase == Phase::Sending && late)
+            m_phase = Phase::Done;
+        return;
+    case Phase::Draining:
+        if (revents)
+            drain();
+        if (late)
+            m_phase = Phase::Done;
+        return;
+    case Phase::Answering:
+    case Phase::Done:
+        return;
+    }
+}
+
+void ClientConnection::answer(std::string response, Clock::time_point now)
+{
+    m_data = std::move(response);
+    m_done = 0;
+    m_phase = Phase::Sending;
+    m_deadline = now + kIoTime;
+    send(now); // most answers fit in the socket buffer at once
+}
+
+void ClientConnection::read()
+{
     char buffer[2048];
-    while (data.size() < kMaxHead && !headEnded(data) && waitFor(m_fd.get(), POLLIN, deadline)) {
-        const auto want = std::min(sizeof buffer, kMaxHead - data.size());
+    while (m_data.size() < kMaxHead) {
+        const auto want = std::min(sizeof buffer, kMaxHead - m_data.size());
         const auto n = ::recv(m_fd.get(), buffer, want, MSG_DONTWAIT);
-        if (retry(n))
-            continue;
+        if (wouldBlock(n))
+            return;
+        if (n < 0) {
+            m_phase = Phase::Done; // reset: nobody to answer
+            return;
+        }
+        if (n == 0)
+            break;
+        const auto from = m_data.size() < 2 ? 0 : m_data.size() - 2;
+        m_data.append(buffer, std::size_t(n));
+        if (headEnded(m_data.substr(from)))
+            break;
+    }
+    m_phase = m_data.empty() ? Phase::Done : Phase::Answering;
+}
+
+void ClientConnection::send(Clock::time_point now)
+{
+    while (m_done < m_data.size()) {
+        // MSG_NOSIGNAL: a client that has gone away must not take the process with it.
+        const auto n = ::send(m_fd.get(), m_data.data() + m_done, m_data.size() - m_done,
+                              MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (wouldBlock(n))
+            return;
+        if (n <= 0) {
+            m_phase = Phase::Done;
+            return;
+        }
+        m_done += std::size_t(n);
+    }
+    // Our side ends here: the body is whatever came before the close.
+    ::shutdown(m_fd.get(), SHUT_WR);
+    m_data.clear();
+    m_done = 0;
+    m_phase = Phase::Draining;
+    m_deadline = now + kDrainTime;
+}
+
+void ClientConnection::drain()
+{
+    char buffer[4096];
+    while (m_done < kMaxDrain) {
+        const auto n = ::recv(m_fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (wouldBlock(n))
+            return;
         if (n <= 0)
             break;
-        data.append(buffer, std::size_t(n));
+        m_done += std::size_t(n);
     }
-    return data;
-}
-
-void ClientConnection::sendAll(const std::string &data)
-{
-    const auto deadline = Clock::now() + kIoTime;
-    std::size_t sent = 0;
-    while (sent < data.size() && waitFor(m_fd.get(), POLLOUT, deadline)) {
-        // MSG_NOSIGNAL: a client that has gone away must not take the process with it.
-        const auto n = ::send(m_fd.get(), data.data() + sent, data.size() - sent,
-                              MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (retry(n))
-            continue;
-        if (n <= 0)
-            return;
-        sent += std::size_t(n);
-    }
-}
-
-void ClientConnection::finish()
-{
-    ::shutdown(m_fd.get(), SHUT_WR);
-    const auto deadline = Clock::now() + kDrainTime;
-    char buffer[4096];
-    std::size_t dropped = 0;
-    while (dropped < kMaxDrain && waitFor(m_fd.get(), POLLIN, deadline)) {
-        const auto n = ::recv(m_fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
-        if (retry(n))
-            continue;
-        if (n <= 0)
-            return;
-        dropped += std::size_t(n);
-    }
+    m_phase = Phase::Done;
 }

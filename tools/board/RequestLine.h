@@ -15,6 +15,8 @@ struct RequestLine {
     // byte but a space.
     static std::optional<RequestLine> parse(std::string_view line);
 
-    // Control bytes as \xNN so that one request stays one line of the log.
+    // One request stays one line of the log, and the terminal only shows it:
+    // control bytes and bytes that are not UTF-8 become \xNN, C1 controls
+    // and bidirectional controls written in UTF-8 \uNNNN.
     static std::string printable(std::string_view text);
 };

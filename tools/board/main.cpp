@@ -32,6 +32,6 @@ int main(int argc, char **argv)
     std::printf("Listening on %s\n", server->boundAddress().c_str());
     std::fflush(stdout);
 
-    BoardState state;
+    BoardState state(options.hardware);
     return server->run(state, stdout);
 }
