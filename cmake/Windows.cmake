@@ -11,6 +11,7 @@ target_sources(korvane_link PRIVATE
   ${PROJECT_SOURCE_DIR}/link/IcmpWinEchoer.cpp ${PROJECT_SOURCE_DIR}/link/IcmpWinEchoer.h
   ${PROJECT_SOURCE_DIR}/link/HttpProxyWin.cpp ${PROJECT_SOURCE_DIR}/link/HttpProxyWin.h)
 target_link_libraries(korvane_link PUBLIC iphlpapi ws2_32 winhttp)
+target_link_libraries(korvane_net PUBLIC ws2_32)
 
 # korvane_resources(TARGET DESCRIPTION): the icon "ICON0" and a version record.
 function(korvane_resources target description)
@@ -23,12 +24,11 @@ endfunction()
 
 # A window program: no console of its own.
 set_target_properties(korvane PROPERTIES WIN32_EXECUTABLE ON)
-# The simulator is a Linux program (POSIX sockets); the Windows tests use the
-# native one.
-set_target_properties(korvane-board korvane_board_core PROPERTIES EXCLUDE_FROM_ALL ON)
+korvane_resources(korvane-board "Korvane's simulated aREST board on 127.0.0.1")
 korvane_resources(korvane "Korvane: drives an aREST board over HTTP")
 
-# The download: the program, and exactly the libraries and Qt plugins it loads.
+# The download: the program and the simulator, and exactly the libraries and
+# Qt plugins they load.
 set(KORVANE_WIN_CACHE_QT ${KORVANE_WIN_CACHE}/qt)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
                 OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -42,7 +42,7 @@ set(KORVANE_RUNTIME_DLLS
   ${KORVANE_WIN_CACHE_QT}/bin/Qt6Widgets.dll
   ${KORVANE_WIN_CACHE}/curl/bin/libcurl.dll)
 
-install(TARGETS korvane RUNTIME DESTINATION .)
+install(TARGETS korvane korvane-board RUNTIME DESTINATION .)
 install(FILES ${KORVANE_RUNTIME_DLLS} DESTINATION .)
 install(FILES ${KORVANE_WIN_CACHE_QT}/plugins/platforms/qwindows.dll DESTINATION platforms)
 install(FILES ${KORVANE_WIN_CACHE_QT}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)

@@ -5,8 +5,11 @@ set(korvane_linux_only
   # ICMP sockets and their replies; Windows probes through IcmpSendEcho,
   # tested by tst_ping_win.
   tst_ping tst_pingpacket tst_pingreplies
-  # The simulator is a Linux program; the Windows tests use it natively.
-  tst_board tst_board_input tst_board_process
+  # The socket helper's descriptor owner is tested with pipes and files.
+  tst_net
+  # The simulator as a process, watched with Linux sockets; its core and the
+  # download's run (test-windows.sh) are tested on Windows too.
+  tst_board_process
   # Runs the program directly; test_entry_process_win runs it under Wine.
   test_entry_process
 )
@@ -27,10 +30,12 @@ set_tests_properties(tst_linktest PROPERTIES RUN_SERIAL ON)
 add_korvane_test(tst_ping_win windows/tst_ping_win.cpp korvane_link)
 add_korvane_test(tst_proxy_win windows/tst_proxy_win.cpp korvane_link)
 
-# The program as a real process on X, through Wine's own window system.
+# The program as a real process on X, through Wine's own window system. Wine
+# ties its desktop to the display its server started with, and the other
+# tests start theirs with none: this one runs alone, on a server of its own.
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/korvane-wine.sh
-  CONTENT "#!/bin/sh\nexec '${PROJECT_SOURCE_DIR}/scripts/wine-run.sh' '$<TARGET_FILE:korvane>' \"$@\"\n"
+  CONTENT "#!/bin/sh\nwineserver -k 2>/dev/null\nexec '${PROJECT_SOURCE_DIR}/scripts/wine-run.sh' '$<TARGET_FILE:korvane>' \"$@\"\n"
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 add_test(NAME test_entry_process_win
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/test_entry_process.sh ${CMAKE_CURRENT_BINARY_DIR}/korvane-wine.sh)
-set_tests_properties(test_entry_process_win PROPERTIES TIMEOUT 120 SKIP_REGULAR_EXPRESSION "SKIP:")
+set_tests_properties(test_entry_process_win PROPERTIES TIMEOUT 120 SKIP_REGULAR_EXPRESSION "SKIP:" RUN_SERIAL ON)
