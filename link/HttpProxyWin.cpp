@@ -1,5 +1,8 @@
 #include "HttpProxyWin.h"
 
+// Windows only; on other systems this file builds to nothing, whoever lists it.
+#ifdef _WIN32
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -152,3 +155,5 @@ QByteArray systemProxyFor(const QByteArray &url)
 }
 
 } // namespace Http
+
+#endif

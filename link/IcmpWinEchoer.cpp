@@ -1,5 +1,8 @@
 #include "IcmpWinEchoer.h"
 
+// Windows only; on other systems this file builds to nothing, whoever lists it.
+#ifdef _WIN32
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -149,3 +152,5 @@ std::unique_ptr<IcmpEchoer> makeIcmpEchoer(IcmpSockets)
 {
     return std::make_unique<IcmpWinEchoer>();
 }
+
+#endif
