@@ -4,11 +4,8 @@
 # prefix that knows nothing of the build, shows its window and fetches from a
 # board on loopback. Run inside a loopback-only network namespace, after
 # scripts/windows-deps.sh has filled the cache.
-#
-#   test-windows.sh [LINUX_BUILD_DIR]   (its korvane-board plays the board)
 source "$(dirname "$0")/common.sh"
 source "$ROOT/scripts/windows-env.sh"
-LINUX_BUILD=${1:-$BUILD}
 WIN_BUILD=${KORVANE_WIN_BUILD_DIR:-$ROOT/build-win}
 
 werror=OFF
@@ -23,7 +20,6 @@ wineserver -k 2>/dev/null || true
 cleanup() {
   wineserver -k 2>/dev/null || true
   [ -n "${fresh:-}" ] && WINEPREFIX=$fresh/prefix wineserver -k 2>/dev/null
-  [ -n "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null
   [ -n "${fresh:-}" ] && rm -rf "$fresh"
   return 0
 }
@@ -37,22 +33,21 @@ fresh=$(mktemp -d)
 unzip -q "$zip" -d "$fresh"
 program=$(ls "$fresh"/korvane-*-win64/korvane.exe)
 
-board=$(find "$LINUX_BUILD" -name korvane-board -type f -executable | head -n 1)
-[ -n "$board" ] || { echo "error: no korvane-board in $LINUX_BUILD" >&2; exit 1; }
-"$board" --port 0 > "$fresh/board.log" 2>&1 &
-board_pid=$!
-for _ in $(seq 50); do grep -q '^Listening on' "$fresh/board.log" && break; sleep 0.1; done
-port=$(sed -n 's/^Listening on .*:\([0-9]*\)$/\1/p' "$fresh/board.log")
-[ -n "$port" ] || { echo "FAIL: the board did not start"; cat "$fresh/board.log"; exit 1; }
-
 # A prefix of its own, and nothing of the build on the way: no WINEPATH, no
-# Qt variables, and the program started from its own folder.
+# Qt variables, both programs started from their own folder. The board is
+# the download's simulator.
 env -i PATH="$PATH" HOME="$fresh" WINEPREFIX="$fresh/prefix" WINEARCH=win64 WINEDEBUG=-all \
-  WINEDLLOVERRIDES="mscoree,mshtml=" BOARD_PORT="$port" BOARD_LOG="$fresh/board.log" PROGRAM="$program" OUT="$WIN_BUILD" \
+  WINEDLLOVERRIDES="mscoree,mshtml=" BOARD_LOG="$fresh/board.log" PROGRAM="$program" OUT="$WIN_BUILD" \
   xvfb-run -a -s '-screen 0 1024x768x24' bash -s <<'INNER'
 set -u
 wineboot --init >/dev/null 2>&1
 cd "$(dirname "$PROGRAM")"
+wine korvane-board.exe --port 0 > "$BOARD_LOG" 2>&1 &
+board=$!
+for _ in $(seq 100); do grep -q '^Listening on' "$BOARD_LOG" && break; sleep 0.1; done
+BOARD_PORT=$(tr -d '\r' < "$BOARD_LOG" | sed -n 's/^Listening on .*:\([0-9]*\)$/\1/p')
+[ -n "$BOARD_PORT" ] || { echo "FAIL: the board did not start"; cat "$BOARD_LOG"; exit 1; }
+echo "PASS: the simulator listens on port $BOARD_PORT"
 wine korvane.exe > "$OUT/korvane-wine.log" 2>&1 &
 pid=$!
 id=
@@ -71,13 +66,15 @@ xdotool key --delay 50 Tab ctrl+a && xdotool type --delay 20 "$BOARD_PORT"
 xdotool key --delay 50 Tab space
 # The reply is in once the board has logged it; then the window is closed
 # as a user closes it.
-for _ in $(seq 100); do grep -q '^GET / -> 200$' "$BOARD_LOG" && break; sleep 0.1; done
+for _ in $(seq 100); do tr -d '\r' < "$BOARD_LOG" | grep -q '^GET / -> 200$' && break; sleep 0.1; done
 xdotool windowfocus --sync "$id" key alt+F4
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { echo "FAIL: still running after its window was closed"; kill "$pid"; exit 1; }
-wait "$pid" || { echo "FAIL: exit code $?"; exit 1; }
+wait "$pid"; rc=$?
+[ "$rc" -eq 0 ] || { echo "FAIL: exit code $rc"; exit 1; }
 echo "PASS: closing the window ends the program with exit code 0"
+kill "$board"
 INNER
-grep -q '^GET / -> 200$' "$fresh/board.log" || { echo "FAIL: the board saw no link test"; cat "$fresh/board.log"; exit 1; }
+tr -d '\r' < "$fresh/board.log" | grep -q '^GET / -> 200$' || { echo "FAIL: the board saw no link test"; cat "$fresh/board.log"; exit 1; }
 echo "PASS: the unpacked download fetched / from the board after the probe"
 echo "Windows part: $((SECONDS - start)) s"

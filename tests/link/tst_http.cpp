@@ -67,9 +67,11 @@ private slots:
         QVERIFY(!req.hasHeader("Range"));
         QVERIFY(!req.hasHeader("Authorization"));
 
+#ifndef Q_OS_WIN // there libcurl is linked as usual
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));
         QVERIFY(maps.readAll().contains("libcurl.so.4"));
+#endif
     }
 
     void typedTextArrivesEncodedAndAddsNoHeader()
