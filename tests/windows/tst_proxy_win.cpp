@@ -13,12 +13,12 @@
 
 namespace {
 
-// One listening socket on 127.0.0.1 that answers every request with "via
-// proxy" and keeps the last request line.
+// One listening socket on 127.0.0.1 that answers every request with the
+// same body ("via proxy") and keeps the last request line.
 class FakeProxy
 {
 public:
-    FakeProxy()
+    explicit FakeProxy(QByteArray body = "via proxy") : m_body(std::move(body))
     {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
@@ -68,13 +68,15 @@ private:
                 m_line = head.left(head.indexOf("\r\n"));
             }
             ++m_requests;
-            const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\nvia proxy";
-            send(client, reply, int(sizeof reply - 1), 0);
+            const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_body.size())
+                                     + "\r\nConnection: close\r\n\r\n" + m_body;
+            send(client, reply.constData(), int(reply.size()), 0);
             shutdown(client, SD_SEND);
             closesocket(client);
         }
     }
 
+    QByteArray m_body;
     SOCKET m_listener = INVALID_SOCKET;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -110,18 +112,20 @@ public:
             RegDeleteValueW(m_key, L"DefaultConnectionSettings");
         RegCloseKey(m_key);
     }
-    // A named proxy with its bypass list; no proxy at all when `proxy` is empty.
-    void set(const QByteArray &proxy, const QByteArray &bypass)
+    // A named proxy with its bypass list; no proxy at all when `proxy` is
+    // empty. A proxy script's address, when given, comes first.
+    void set(const QByteArray &proxy, const QByteArray &bypass, const QByteArray &script = {})
     {
         QByteArray blob;
         auto dword = [&](quint32 v) { blob.append(reinterpret_cast<const char *>(&v), 4); };
         auto text = [&](const QByteArray &t) { dword(quint32(t.size())); blob.append(t); };
         dword(0x46);                         // the layout's version
         dword(++m_counter);                  // changes with every write
-        dword(proxy.isEmpty() ? 0x1 : 0x3);  // direct, and the named proxy
+        // direct, the named proxy, the script
+        dword(0x1 | (proxy.isEmpty() ? 0 : 0x2) | (script.isEmpty() ? 0 : 0x4));
         text(proxy);
         text(bypass);
-        text({});                            // no proxy script
+        text(script);
         blob.append(32, '\0');
         RegSetValueExW(m_key, L"DefaultConnectionSettings", 0, REG_BINARY,
                        reinterpret_cast<const BYTE *>(blob.constData()), DWORD(blob.size()));
@@ -225,6 +229,20 @@ private slots:
             QCOMPARE(result.body, QByteArray("via proxy"));
             QCOMPARE(proxy.lastRequestLine(), QByteArray("GET http://board.invalid:8080/digital/4/1 HTTP/1.1"));
         }
+    }
+
+    // A proxy script names the proxy for the board.
+    void aProxyScriptNamesTheProxy()
+    {
+        FakeProxy proxy;
+        FakeProxy script("function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:"
+                         + QByteArray::number(proxy.port()) + "\"; }");
+        InternetSettings settings;
+        settings.set({}, {}, "http://127.0.0.1:" + QByteArray::number(script.port()) + "/proxy.pac");
+        const Http::Result result = Http::get(QStringLiteral("http://board.invalid:8080/digital/4/1"));
+        QCOMPARE(script.requests(), 1);
+        QCOMPARE(proxy.requests(), 1);
+        QCOMPARE(result.body, QByteArray("via proxy"));
     }
 
     // A board on loopback is reached directly, whatever proxy is named.
