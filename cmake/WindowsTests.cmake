@@ -39,3 +39,7 @@ file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/korvane-wine.sh
 add_test(NAME test_entry_process_win
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/test_entry_process.sh ${CMAKE_CURRENT_BINARY_DIR}/korvane-wine.sh)
 set_tests_properties(test_entry_process_win PROPERTIES TIMEOUT 120 SKIP_REGULAR_EXPRESSION "SKIP:" RUN_SERIAL ON)
+add_korvane_test(tst_resources_win windows/tst_resources_win.cpp version)
+target_compile_definitions(tst_resources_win PRIVATE KORVANE_EXE="$<TARGET_FILE:korvane>"
+  KORVANE_BOARD_EXE="$<TARGET_FILE:korvane-board>" KORVANE_VERSION="${PROJECT_VERSION}")
+add_dependencies(tst_resources_win korvane korvane-board)
