@@ -101,7 +101,8 @@ build_qt() {
     -DFEATURE_zstd=OFF -DFEATURE_system_png=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
     -DFEATURE_sql=OFF -DFEATURE_testlib=ON -DFEATURE_network=ON \
     > "$WIN_CACHE/qt-configure.log" || { tail -40 "$WIN_CACHE/qt-configure.log"; exit 1; }
-  cmake --build "$WIN_CACHE/build-qt" --parallel "$JOBS"
+  cmake --build "$WIN_CACHE/build-qt" --parallel "$JOBS" > "$WIN_CACHE/qt-build.log" 2>&1 \
+    || { tail -40 "$WIN_CACHE/qt-build.log"; exit 1; }
   cmake --install "$WIN_CACHE/build-qt" >/dev/null
   rm -rf "$WIN_CACHE/build-qt"
   touch "$stamp"
@@ -126,7 +127,8 @@ build_curl() {
     -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
     -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF -DCURL_CA_PATH=none -DCURL_CA_BUNDLE=none \
     > "$WIN_CACHE/curl-configure.log" || { tail -40 "$WIN_CACHE/curl-configure.log"; exit 1; }
-  cmake --build "$WIN_CACHE/build-curl" --parallel "$JOBS"
+  cmake --build "$WIN_CACHE/build-curl" --parallel "$JOBS" > "$WIN_CACHE/curl-build.log" 2>&1 \
+    || { tail -40 "$WIN_CACHE/curl-build.log"; exit 1; }
   cmake --install "$WIN_CACHE/build-curl" >/dev/null
   rm -rf "$WIN_CACHE/build-curl"
   touch "$stamp"
