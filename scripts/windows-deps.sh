@@ -79,9 +79,26 @@ qt_host_cmake_dir() {
 build_qt() {
   local version stamp
   version=$(installed_version qt6-base-dev)
-  stamp=$WIN_CACHE/qt/.korvane-qt-$version
+  local options=(
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF
+    -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_icu=OFF
+    -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF
+    -DFEATURE_openssl=OFF -DFEATURE_ssl=OFF -DFEATURE_vulkan=OFF -DFEATURE_dynamicgl=OFF
+    -DFEATURE_direct2d=OFF
+    # Debian's source leaves out the tablet API's header.
+    -DFEATURE_tabletevent=OFF
+    # The offscreen platform the tests use needs FreeType.
+    -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF
+    -DFEATURE_harfbuzz=ON -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
+    -DFEATURE_zstd=OFF -DFEATURE_system_png=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+    -DFEATURE_testlib=ON -DFEATURE_network=ON
+  )
+  # The stamp names the version and the options, so that changing either builds again.
+  stamp=$WIN_CACHE/qt/.korvane-qt-$version-$(printf '%s\n' "${options[@]}" | md5sum | cut -c1-8)
   [ -e "$stamp" ] && return 0
-  echo "Building Qt $version for Windows (about 10 minutes on 2 cores)"
+  echo "Building Qt $version for Windows (about 15 minutes on 2 cores)"
   local src
   src=$(fetch_source qt6-base "$version")
   # A build cut short goes on where it stopped.
@@ -89,17 +106,7 @@ build_qt() {
   cmake -S "$src" -B "$WIN_CACHE/build-qt" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR="$(qt_host_cmake_dir)" \
-    -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/qt" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-    -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF \
-    -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_icu=OFF \
-    -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
-    -DFEATURE_openssl=OFF -DFEATURE_ssl=OFF -DFEATURE_vulkan=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_direct2d=OFF -DFEATURE_tabletevent=OFF \
-    -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF \
-    -DFEATURE_harfbuzz=ON -DFEATURE_system_harfbuzz=OFF \
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF \
-    -DFEATURE_zstd=OFF -DFEATURE_system_png=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
-    -DFEATURE_sql=OFF -DFEATURE_testlib=ON -DFEATURE_network=ON \
+    -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/qt" "${options[@]}" \
     > "$WIN_CACHE/qt-configure.log" || { tail -40 "$WIN_CACHE/qt-configure.log"; exit 1; }
   cmake --build "$WIN_CACHE/build-qt" --parallel "$JOBS" > "$WIN_CACHE/qt-build.log" 2>&1 \
     || { tail -40 "$WIN_CACHE/qt-build.log"; exit 1; }
@@ -113,19 +120,20 @@ build_qt() {
 build_curl() {
   local version stamp
   version=$(installed_version libcurl4-openssl-dev 2>/dev/null || true)
-  stamp=$WIN_CACHE/curl/.korvane-curl-$version
+  local options=(
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF
+    -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF
+    -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF -DCURL_CA_PATH=none -DCURL_CA_BUNDLE=none
+  )
+  stamp=$WIN_CACHE/curl/.korvane-curl-$version-$(printf '%s\n' "${options[@]}" | md5sum | cut -c1-8)
   [ -e "$stamp" ] && return 0
   echo "Building libcurl $version for Windows"
   local src
   src=$(fetch_source curl "$version")
   rm -rf "$WIN_CACHE/curl"
   cmake -S "$src" -B "$WIN_CACHE/build-curl" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc-posix \
-    -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/curl" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
-    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF \
-    -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
-    -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF -DCURL_CA_PATH=none -DCURL_CA_BUNDLE=none \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/curl" "${options[@]}" \
     > "$WIN_CACHE/curl-configure.log" || { tail -40 "$WIN_CACHE/curl-configure.log"; exit 1; }
   cmake --build "$WIN_CACHE/build-curl" --parallel "$JOBS" > "$WIN_CACHE/curl-build.log" 2>&1 \
     || { tail -40 "$WIN_CACHE/curl-build.log"; exit 1; }
@@ -135,7 +143,7 @@ build_curl() {
 }
 
 # A Wine prefix of our own, made without Mono and Gecko so that nothing is
-# downloaded; the runner copies it for tests that want a fresh one.
+# downloaded.
 make_prefix() {
   local stamp=$WINEPREFIX/.korvane-prefix
   [ -e "$stamp" ] && return 0
