@@ -84,8 +84,7 @@ build_qt() {
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF
     -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_icu=OFF
     -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF
-    -DFEATURE_openssl=OFF -DFEATURE_ssl=OFF -DFEATURE_vulkan=OFF -DFEATURE_dynamicgl=OFF
-    -DFEATURE_direct2d=OFF
+    -DFEATURE_openssl=OFF -DFEATURE_vulkan=OFF -DFEATURE_dynamicgl=OFF
     # Debian's source leaves out the tablet API's header.
     -DFEATURE_tabletevent=OFF
     # The offscreen platform the tests use needs FreeType.
@@ -107,7 +106,7 @@ build_qt() {
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR="$(qt_host_cmake_dir)" \
     -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/qt" "${options[@]}" \
-    > "$WIN_CACHE/qt-configure.log" || { tail -40 "$WIN_CACHE/qt-configure.log"; exit 1; }
+    > "$WIN_CACHE/qt-configure.log" 2>&1 || { tail -40 "$WIN_CACHE/qt-configure.log"; exit 1; }
   cmake --build "$WIN_CACHE/build-qt" --parallel "$JOBS" > "$WIN_CACHE/qt-build.log" 2>&1 \
     || { tail -40 "$WIN_CACHE/qt-build.log"; exit 1; }
   cmake --install "$WIN_CACHE/build-qt" >/dev/null
@@ -134,7 +133,7 @@ build_curl() {
   rm -rf "$WIN_CACHE/curl"
   cmake -S "$src" -B "$WIN_CACHE/build-curl" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/curl" "${options[@]}" \
-    > "$WIN_CACHE/curl-configure.log" || { tail -40 "$WIN_CACHE/curl-configure.log"; exit 1; }
+    > "$WIN_CACHE/curl-configure.log" 2>&1 || { tail -40 "$WIN_CACHE/curl-configure.log"; exit 1; }
   cmake --build "$WIN_CACHE/build-curl" --parallel "$JOBS" > "$WIN_CACHE/curl-build.log" 2>&1 \
     || { tail -40 "$WIN_CACHE/curl-build.log"; exit 1; }
   cmake --install "$WIN_CACHE/build-curl" >/dev/null
