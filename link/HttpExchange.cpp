@@ -1,64 +1,137 @@
 #include "HttpExchange.h"
 
-#include "CurlLibrary.h"
+#include "CurlGlobal.h"
+#include "CurlOptions.h"
+
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <string_view>
 
 namespace Http {
 namespace {
 
+using Steady = std::chrono::steady_clock;
+
 struct EasyDeleter {
-    const CurlLibrary *curl;
-    void operator()(CURL *h) const { curl->easy_cleanup(h); }
+    void operator()(CURL *h) const { curl_easy_cleanup(h); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
 struct SlistDeleter {
-    const CurlLibrary *curl;
-    void operator()(curl_slist *l) const { curl->slist_free_all(l); }
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
-// A body announced as larger than this still arrives whole, only not into
-// one buffer made ready beforehand.
-constexpr curl_off_t kMaxReserve = 256 * 1024 * 1024;
-
-struct Sink {
-    QByteArray *body;
-    const CurlLibrary *curl;
-    CURL *handle;
-    bool sized = false;
+// What libcurl's callbacks see of one exchange. None of them may let an
+// exception out into libcurl's C frames.
+struct Exchange {
+    CURL *handle = nullptr;
+    qsizetype maxBody = kMaxBody;
+    Steady::duration stall{};
+    Steady::time_point lastByte = Steady::now();
+    curl_off_t lastCount = 0;
+    bool location = false; // the head so far names a place to go on to
+    bool opened = false;
+    bool outOfMemory = false;
+    QByteArray body;
 };
 
-size_t collect(char *data, size_t size, size_t count, void *userdata)
+bool startsWithNoCase(std::string_view line, std::string_view prefix)
 {
-    auto *sink = static_cast<Sink *>(userdata);
-    if (!sink->sized) {
-        // Growing a large body piece by piece copies it over and over, and
-        // leaves the old copies in the heap.
-        sink->sized = true;
-        curl_off_t length = -1;
-        if (sink->curl->easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK
-            && length > 0)
-            sink->body->reserve(qsizetype(std::min(length, kMaxReserve)));
+    return line.size() >= prefix.size()
+           && std::equal(prefix.begin(), prefix.end(), line.begin(),
+                         [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? char(b + 32) : b); });
+}
+
+bool isBlank(std::string_view text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// libcurl hands over every head line by line: those of 1xx answers, of
+// redirects it follows, then of the final response. Only the end of that
+// last head opens the exchange; a failure before it is no reply at all.
+// (A proxy's CONNECT heads are kept out: CURLOPT_SUPPRESS_CONNECT_HEADERS.)
+size_t headLine(char *data, size_t size, size_t count, void *userdata)
+{
+    auto *ex = static_cast<Exchange *>(userdata);
+    const std::string_view line(data, size * count);
+    ex->lastByte = Steady::now();
+    if (line == "\r\n" || line == "\n") {
+        long status = 0;
+        curl_easy_getinfo(ex->handle, CURLINFO_RESPONSE_CODE, &status);
+        const bool interim = status >= 100 && status < 200;
+        // libcurl follows every 3xx that names a non-empty Location (or fails
+        // trying); its body is skipped.
+        const bool followed = status >= 300 && status < 400 && ex->location;
+        if (!interim && !followed)
+            ex->opened = true;
+        ex->location = false;
+    } else if (startsWithNoCase(line, "location:") && !isBlank(line.substr(9))) {
+        ex->location = true;
     }
-    sink->body->append(data, qsizetype(size * count));
-    return size * count;
+    return line.size();
+}
+
+// Room for `more` bytes, never beyond the body limit: doubling on its own,
+// QByteArray would reserve up to twice the limit.
+void makeRoom(Exchange &ex, qsizetype more)
+{
+    QByteArray &body = ex.body;
+    if (body.capacity() - body.size() >= more)
+        return;
+    qsizetype want = std::max(body.size() * 2, body.size() + more);
+    if (body.isEmpty()) {
+        // A body announced in advance gets its buffer at once, so that a
+        // large one is not copied over and over as it grows.
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(ex.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK
+            && length > 0)
+            want = std::max(want, qsizetype(std::min<curl_off_t>(length, ex.maxBody)));
+    }
+    body.reserve(std::min(want, ex.maxBody));
+}
+
+size_t bodyPart(char *data, size_t size, size_t count, void *userdata)
+{
+    auto *ex = static_cast<Exchange *>(userdata);
+    const size_t length = size * count;
+    ex->lastByte = Steady::now();
+    // Only the final response's body comes here.
+    ex->opened = true;
+    const size_t take = std::min(length, size_t(ex->maxBody - ex->body.size()));
+    try {
+        makeRoom(*ex, qsizetype(take));
+        ex->body.append(data, qsizetype(take));
+    } catch (const std::bad_alloc &) {
+        ex->outOfMemory = true;
+        return 0; // ends the transfer with CURLE_WRITE_ERROR
+    }
+    // Past the limit: stop reading now; what arrived is the reply.
+    return take == length ? length : 0;
+}
+
+// Gives up once no byte has arrived for the stall time. libcurl calls this
+// at least about once a second, also while nothing comes.
+int progress(void *userdata, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+{
+    auto *ex = static_cast<Exchange *>(userdata);
+    const Steady::time_point now = Steady::now();
+    // Counts bytes no callback sees too, such as a skipped redirect body.
+    if (received != ex->lastCount) {
+        ex->lastCount = received;
+        ex->lastByte = now;
+    }
+    return now - ex->lastByte >= ex->stall ? 1 : 0;
 }
 
 bool isHttpUrl(const QByteArray &url)
 {
     const QByteArray lower = url.left(8).toLower();
     return lower.startsWith("http://") || lower.startsWith("https://");
-}
-
-// After a response has begun, these end the body early rather than deny it:
-// what arrived so far is the reply.
-bool cutShort(CURLcode code)
-{
-    return code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR
-           || code == CURLE_OPERATION_TIMEDOUT;
 }
 
 // QString::toUtf8 writes a lone surrogate as "?", which would turn the rest
@@ -74,6 +147,81 @@ QString withoutLoneSurrogates(const QString &text)
             out[i] = QChar::ReplacementCharacter;
     }
     return out;
+}
+
+Result failed(CURLcode code)
+{
+    Result r;
+    r.code = code;
+    return r;
+}
+
+Result exchange(const QString &text, const Options &options)
+{
+    const QByteArray url = requestLineUrl(text);
+    if (!isHttpUrl(url))
+        return failed(CURLE_UNSUPPORTED_PROTOCOL);
+    if (!CurlGlobal::ready())
+        return failed(CURLE_FAILED_INIT);
+
+    // Made before the handle, so that it outlives the handle that points at it.
+    Slist headers;
+    for (const char *line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+        // Appending returns the same head, or null leaving the list as it was.
+        curl_slist *head = headers.release();
+        curl_slist *grown = curl_slist_append(head, line);
+        headers.reset(grown ? grown : head);
+        if (!grown)
+            return failed(CURLE_OUT_OF_MEMORY);
+    }
+
+    Easy easy(curl_easy_init());
+    if (!easy)
+        return failed(CURLE_FAILED_INIT);
+    Exchange ex;
+    ex.handle = easy.get();
+    ex.maxBody = std::max<qsizetype>(options.maxBody, 0);
+    ex.stall = options.stallTimeout;
+
+    CurlOptions set(easy.get());
+    set.set(CURLOPT_URL, url.constData())
+        .set(CURLOPT_PROTOCOLS_STR, "http,https")
+        .set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
+        .set(CURLOPT_FOLLOWLOCATION, 1L)
+        .set(CURLOPT_MAXREDIRS, options.maxRedirects)
+        // Send the path as typed: no folding of "/../" or "/./".
+        .set(CURLOPT_PATH_AS_IS, 1L)
+        .set(CURLOPT_USERAGENT, kAgent)
+        .set(CURLOPT_HTTPHEADER, headers.get())
+        .set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
+        .set(CURLOPT_NOSIGNAL, 1L)
+        // The threaded resolver's lookup counts toward the connect limit,
+        // but libcurl would wait for a lookup still running when the limit
+        // passes (getaddrinfo cannot be stopped): 10 s and more with a name
+        // server that never answers. This leaves that thread to finish on
+        // its own. An own lookup handed over with CURLOPT_RESOLVE would not
+        // cover a redirect to another host nor the name of a proxy.
+        .set(CURLOPT_QUICK_EXIT, 1L)
+        .set(CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()))
+        .set(CURLOPT_TIMEOUT_MS, long(options.totalTimeout.count()))
+        .set(CURLOPT_NOPROGRESS, 0L)
+        .set(CURLOPT_XFERINFOFUNCTION, progress)
+        .set(CURLOPT_XFERINFODATA, &ex)
+        .set(CURLOPT_HEADERFUNCTION, headLine)
+        .set(CURLOPT_HEADERDATA, &ex)
+        .set(CURLOPT_WRITEFUNCTION, bodyPart)
+        .set(CURLOPT_WRITEDATA, &ex);
+    if (!set.allSet())
+        return failed(set.failure());
+
+    Result result;
+    result.code = curl_easy_perform(easy.get());
+    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &result.status);
+    // Once the final head is in, any failure only cuts the body short.
+    result.opened = ex.opened && !ex.outOfMemory && result.code != CURLE_OUT_OF_MEMORY;
+    if (result.opened)
+        result.body = std::move(ex.body);
+    return result;
 }
 
 } // namespace
@@ -97,66 +245,13 @@ QByteArray requestLineUrl(const QString &text)
     return out;
 }
 
-Result get(const QString &text, const Options &options)
+Result get(const QString &url, const Options &options)
 {
-    Result result;
-    const QByteArray url = requestLineUrl(text);
-    if (!isHttpUrl(url)) {
-        result.code = CURLE_UNSUPPORTED_PROTOCOL;
-        return result;
+    try {
+        return exchange(url, options);
+    } catch (const std::bad_alloc &) {
+        return failed(CURLE_OUT_OF_MEMORY);
     }
-
-    const CurlLibrary *curl = CurlLibrary::get();
-    if (!curl) {
-        result.code = CURLE_FAILED_INIT;
-        return result;
-    }
-
-    // Made before the handle, so that it outlives the handle that points at it.
-    Slist headers(nullptr, SlistDeleter{curl});
-    for (const char *line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
-        // Appending returns the same head, or null leaving the list as it was.
-        curl_slist *head = headers.release();
-        curl_slist *grown = curl->slist_append(head, line);
-        headers.reset(grown ? grown : head);
-        if (!grown) {
-            result.code = CURLE_OUT_OF_MEMORY;
-            return result;
-        }
-    }
-
-    Easy easy(curl->easy_init(), EasyDeleter{curl});
-    if (!easy) {
-        result.code = CURLE_FAILED_INIT;
-        return result;
-    }
-    CURL *h = easy.get();
-
-    curl->easy_setopt(h, CURLOPT_URL, url.constData());
-    curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl->easy_setopt(h, CURLOPT_MAXREDIRS, options.maxRedirects);
-    // Send the path as typed: no folding of "/../" or "/./".
-    curl->easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl->easy_setopt(h, CURLOPT_USERAGENT, kAgent);
-    curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
-    curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, long(options.totalTimeout.count()));
-    curl->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(options.stallTimeout.count()));
-    curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
-    Sink sink{&result.body, curl, h};
-    curl->easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-
-    const CURLcode code = curl->easy_perform(h);
-    result.code = code;
-    curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
-    result.opened = code == CURLE_OK || (result.status != 0 && cutShort(code));
-    if (!result.opened)
-        result.body.clear();
-    return result;
 }
 
 } // namespace Http

@@ -2,9 +2,9 @@
 
 #include "IcmpPacket.h"
 #include "IcmpReplyWait.h"
+#include "NameLookup.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,12 +12,9 @@
 #include <atomic>
 #include <cctype>
 #include <memory>
+#include <vector>
 
 namespace {
-
-struct AddrInfoDeleter {
-    void operator()(addrinfo *list) const { freeaddrinfo(list); }
-};
 
 std::uint16_t nextSequence()
 {
@@ -34,7 +31,7 @@ std::uint16_t rawIdentifier()
 
 } // namespace
 
-std::optional<in_addr> IcmpSocketEchoer::resolve(const QString &host)
+std::optional<in_addr> IcmpSocketEchoer::resolve(const QString &host, std::chrono::milliseconds limit)
 {
     const QByteArray text = host.toUtf8();
     // An empty box names no host (the classic resolver would take it for this
@@ -47,19 +44,12 @@ std::optional<in_addr> IcmpSocketEchoer::resolve(const QString &host)
     const bool spaced = std::any_of(text.begin(), text.end(), [](char c) { return std::isspace(uchar(c)); });
     if (!spaced && ::inet_aton(text.constData(), &address))
         return address;
-    return lookup(text.constData());
+    return lookup(text.constData(), limit);
 }
 
-std::optional<in_addr> IcmpSocketEchoer::lookup(const char *name)
+std::optional<in_addr> IcmpSocketEchoer::lookup(const char *name, std::chrono::milliseconds limit)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM; // one entry per address, not one per socket type
-    addrinfo *found = nullptr;
-    if (::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found)
-        return std::nullopt;
-    const std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
-    return reinterpret_cast<const sockaddr_in *>(list->ai_addr)->sin_addr;
+    return lookupIPv4(name, limit);
 }
 
 bool IcmpSocketEchoer::echo(in_addr to, int payloadSize, std::chrono::microseconds timeout)
@@ -75,7 +65,7 @@ bool IcmpSocketEchoer::echo(in_addr to, int payloadSize, std::chrono::microsecon
     peer.sin_addr = to;
     const ssize_t sent = ::sendto(socket.fd(), request.data(), request.size(), 0,
                                   reinterpret_cast<const sockaddr *>(&peer), sizeof peer);
-    return sent == ssize_t(request.size()) && awaitIcmpReply(socket, echo, request.size(), timeout);
+    return sent == ssize_t(request.size()) && awaitIcmpReply(socket, echo, to, request.size(), timeout);
 }
 
 std::unique_ptr<IcmpEchoer> makeIcmpEchoer(IcmpSockets allowed)
