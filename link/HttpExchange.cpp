@@ -163,6 +163,9 @@ Result exchange(const QString &text, const Options &options)
         return failed(CURLE_UNSUPPORTED_PROTOCOL);
     if (!CurlGlobal::ready())
         return failed(CURLE_FAILED_INIT);
+    // libcurl takes 0 for "no limit", and 7.88 lets a negative time-out by.
+    if (options.connectTimeout <= 0ms || options.stallTimeout <= 0ms || options.totalTimeout <= 0ms)
+        return failed(CURLE_BAD_FUNCTION_ARGUMENT);
 
     // Made before the handle, so that it outlives the handle that points at it.
     Slist headers;

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QTemporaryFile>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 // A name server on 127.0.0.1:53 that takes every query and never answers,
 // and /etc/resolv.conf naming only it, for this thread and the threads it
@@ -19,14 +21,18 @@ class SilentResolver
 public:
     SilentResolver()
     {
-        m_conf.setFileTemplate(QStringLiteral("/tmp/korvane-resolv-XXXXXX"));
-        if (!m_conf.open() || m_conf.write("nameserver 127.0.0.1\noptions timeout:30 attempts:1\n") < 0
-            || !m_conf.flush())
+        static const char kConf[] = "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n";
+        const int conf = ::mkstemp(m_conf);
+        m_created = conf >= 0;
+        const bool written = conf >= 0 && ::write(conf, kConf, std::strlen(kConf)) == ssize_t(std::strlen(kConf));
+        if (conf >= 0)
+            ::close(conf);
+        if (!written)
             return;
         // Private first: the bind mount must not show outside this namespace.
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             return;
-        if (::mount(m_conf.fileName().toLocal8Bit().constData(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
+        if (::mount(m_conf, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
             return;
         m_mounted = true;
         m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -44,6 +50,8 @@ public:
             ::close(m_fd);
         if (m_mounted)
             ::umount2("/etc/resolv.conf", MNT_DETACH);
+        if (m_created)
+            ::unlink(m_conf);
     }
     SilentResolver(const SilentResolver &) = delete;
     SilentResolver &operator=(const SilentResolver &) = delete;
@@ -51,8 +59,9 @@ public:
     bool ready() const { return m_ready; }
 
 private:
-    QTemporaryFile m_conf;
+    char m_conf[32] = "/tmp/korvane-resolv-XXXXXX";
     int m_fd = -1;
+    bool m_created = false;
     bool m_mounted = false;
     bool m_ready = false;
 };
