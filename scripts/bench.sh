@@ -18,6 +18,8 @@ run_isolated xvfb-run -a "$BENCH/startup/bench_startup" --platform xcb
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/request/bench_request"
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/replies/bench_replies"
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/growth/bench_growth"
+# At the window's own time-outs: about three minutes.
+run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/freezes/bench_freezes"
 # The probe's own benchmark, per socket kind; it makes a namespace of its own too.
 if [ -x "$BENCH/ping/bench_ping" ]; then
   run_isolated "$BENCH/ping/bench_ping"
