@@ -5,7 +5,15 @@
 
 #include <curl/curl.h>
 
+#ifdef __linux__
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -33,6 +41,9 @@ struct Exchange {
     Steady::duration stall{};
     Steady::time_point lastByte = Steady::now();
     curl_off_t lastCount = 0;
+    curl_socket_t socket = CURL_SOCKET_BAD; // the connection's, once made
+    curl_socket_t lastSocket = CURL_SOCKET_BAD;
+    std::uint64_t lastSocketBytes = 0;
     bool location = false; // the head so far names a place to go on to
     bool opened = false;
     bool outOfMemory = false;
@@ -114,17 +125,49 @@ size_t bodyPart(char *data, size_t size, size_t count, void *userdata)
     return take == length ? length : 0;
 }
 
+// Whether the connection has taken in bytes since last asked. The kernel
+// counts what no callback sees: a head line not yet whole, a skipped
+// redirect body, TLS records.
+bool socketReceived(Exchange &ex)
+{
+#ifdef __linux__
+    const curl_socket_t fd = ex.socket;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (fd == CURL_SOCKET_BAD || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0
+        || size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return false;
+    const bool more = fd != ex.lastSocket ? info.tcpi_bytes_received > 0
+                                          : info.tcpi_bytes_received > ex.lastSocketBytes;
+    ex.lastSocket = fd;
+    ex.lastSocketBytes = info.tcpi_bytes_received;
+    return more;
+#else
+    (void)ex;
+    return false;
+#endif
+}
+
+// Each connection's socket as libcurl makes it (CURLINFO_ACTIVESOCKET knows
+// of it only once the transfer is over). A socket closed meanwhile has its
+// number taken by the next one made, or answers no TCP_INFO.
+int madeSocket(void *userdata, curl_socket_t fd, curlsocktype purpose)
+{
+    if (purpose == CURLSOCKTYPE_IPCXN)
+        static_cast<Exchange *>(userdata)->socket = fd;
+    return CURL_SOCKOPT_OK;
+}
+
 // Gives up once no byte has arrived for the stall time. libcurl calls this
 // at least about once a second, also while nothing comes.
 int progress(void *userdata, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
 {
     auto *ex = static_cast<Exchange *>(userdata);
     const Steady::time_point now = Steady::now();
-    // Counts bytes no callback sees too, such as a skipped redirect body.
-    if (received != ex->lastCount) {
-        ex->lastCount = received;
+    const bool counted = received != ex->lastCount;
+    ex->lastCount = received;
+    if (socketReceived(*ex) || counted)
         ex->lastByte = now;
-    }
     return now - ex->lastByte >= ex->stall ? 1 : 0;
 }
 
@@ -210,6 +253,8 @@ Result exchange(const QString &text, const Options &options)
         .set(CURLOPT_NOPROGRESS, 0L)
         .set(CURLOPT_XFERINFOFUNCTION, progress)
         .set(CURLOPT_XFERINFODATA, &ex)
+        .set(CURLOPT_SOCKOPTFUNCTION, madeSocket)
+        .set(CURLOPT_SOCKOPTDATA, &ex)
         .set(CURLOPT_HEADERFUNCTION, headLine)
         .set(CURLOPT_HEADERDATA, &ex)
         .set(CURLOPT_WRITEFUNCTION, bodyPart)

@@ -392,6 +392,18 @@ private slots:
         QCOMPARE(r.body, QByteArray("abcd"));
         QCOMPARE(r.code, int(CURLE_ABORTED_BY_CALLBACK));
         QVERIFY2(ms >= 900 && ms < 5000, qPrintable(QString::number(ms)));
+
+        // A head that comes a byte at a time, never a whole line, progresses
+        // too: only the total time-out ends it.
+        server.setHandler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nX-Slow: "))
+                repeatUntilClosed(fd, "x", 300ms);
+        });
+        o.totalTimeout = 3s;
+        const qint64 total = elapsedMs([&] { r = Http::get(url(server, "/"), o); });
+        QVERIFY(!r.opened);
+        QCOMPARE(r.code, int(CURLE_OPERATION_TIMEDOUT));
+        QVERIFY2(total >= 2900 && total < 6000, qPrintable(QString::number(total)));
     }
 
     // A name server that never answers holds the exchange no longer than the
