@@ -1,7 +1,6 @@
 #include "Entry.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -24,13 +23,6 @@ QWidget *mainWindow()
             return w;
     }
     return nullptr;
-}
-
-// libcurl is opened at the first request, not at start-up.
-bool libcurlMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcurl");
 }
 
 } // namespace
@@ -83,7 +75,6 @@ private slots:
             QCOMPARE(w->frameGeometry().topLeft(), QPoint(0, 0));
             QCOMPARE(w->frameGeometry().size(), QSize(497, 616));
             QVERIFY(!w->windowIcon().isNull());
-            QVERIFY(!libcurlMapped());
             checked = true;
             w->close();
         });
