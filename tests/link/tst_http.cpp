@@ -75,6 +75,13 @@ qint64 elapsedMs(const std::function<void()> &call)
 Q_DECLARE_METATYPE(Handler)
 Q_DECLARE_METATYPE(Http::Options)
 
+// Under AddressSanitizer, an allocation too large to make fails as it does
+// without: malloc answers null, where the sanitizer would end the program.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
 class HttpTest : public QObject
 {
     Q_OBJECT
