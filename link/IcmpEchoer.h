@@ -22,9 +22,8 @@ class IcmpEchoer
 public:
     virtual ~IcmpEchoer() = default;
 
-    // The host's first IPv4 address, or none when the name service has
-    // given none within `limit`.
-    virtual std::optional<in_addr> resolve(const QString &host, std::chrono::milliseconds limit) = 0;
+    // The host's first IPv4 address, or none.
+    virtual std::optional<in_addr> resolve(const QString &host) = 0;
     // Sends one echo request to `to`; true when it is answered within `timeout`.
     virtual bool echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) = 0;
 };

@@ -31,7 +31,7 @@ std::uint16_t rawIdentifier()
 
 } // namespace
 
-std::optional<in_addr> IcmpSocketEchoer::resolve(const QString &host, std::chrono::milliseconds limit)
+std::optional<in_addr> IcmpSocketEchoer::resolve(const QString &host)
 {
     const QByteArray text = host.toUtf8();
     // An empty box names no host (the classic resolver would take it for this
@@ -44,12 +44,12 @@ std::optional<in_addr> IcmpSocketEchoer::resolve(const QString &host, std::chron
     const bool spaced = std::any_of(text.begin(), text.end(), [](char c) { return std::isspace(uchar(c)); });
     if (!spaced && ::inet_aton(text.constData(), &address))
         return address;
-    return lookup(text.constData(), limit);
+    return lookup(text.constData());
 }
 
-std::optional<in_addr> IcmpSocketEchoer::lookup(const char *name, std::chrono::milliseconds limit)
+std::optional<in_addr> IcmpSocketEchoer::lookup(const char *name)
 {
-    return lookupIPv4(name, limit);
+    return lookupIPv4(name, m_lookupLimit);
 }
 
 bool IcmpSocketEchoer::echo(in_addr to, int payloadSize, std::chrono::microseconds timeout)

@@ -12,7 +12,7 @@ THIPing::~THIPing() = default;
 
 void THIPing::doPing(const Value &)
 {
-    const std::optional<in_addr> address = m_echoer->resolve(host.pull().toText(), m_settings.lookupTimeout);
+    const std::optional<in_addr> address = m_echoer->resolve(host.pull().toText());
     if (address && m_echoer->echo(*address, m_settings.payloadSize, m_settings.timeout))
         onSuccess();
     else

@@ -12,7 +12,6 @@ struct THIPingSettings {
     int payloadSize = 1;
     std::chrono::microseconds timeout = std::chrono::milliseconds(1);
     IcmpSockets sockets = IcmpSockets::Any;
-    std::chrono::milliseconds lookupTimeout = std::chrono::seconds(5); // for a host name
 };
 
 // One ICMP echo to the host text pulled from `host`: success when a reply

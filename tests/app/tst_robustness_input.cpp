@@ -175,15 +175,13 @@ private slots:
     }
 
     // A host name whose name server never answers ends the link test at the
-    // probe's lookup limit, with both boxes as they were.
+    // probe's 5 s lookup limit, with both boxes as they were.
     void linkTestGivesUpALookupThatNeverEnds()
     {
         ENTER_LOOPBACK_ONLY();
         ENTER_SILENT_RESOLVER();
         TestHttpServer server;
-        TClassMainForm_176FB70::Settings settings = RunningMainForm::shortTimeouts();
-        settings.ping.lookupTimeout = 500ms;
-        RunningMainForm w(settings);
+        RunningMainForm w(RunningMainForm::shortTimeouts());
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
         RunningMainForm::paste(w.host, QString::fromLatin1(kNameOnlyDnsKnows));
@@ -194,7 +192,7 @@ private slots:
         QVERIFY(w.url->text().isEmpty());
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
         QCOMPARE(server.requestCount(), 0);
-        QVERIFY2(ms >= 450 && ms < 3000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 4500 && ms < 8000, qPrintable(QString::number(ms)));
     }
 
     // With the host 127.0.0.1, a port text that names no port of it sends

@@ -60,10 +60,10 @@ public:
     }
 
 protected:
-    std::optional<in_addr> lookup(const char *name, std::chrono::milliseconds limit) override
+    std::optional<in_addr> lookup(const char *name) override
     {
         ++lookups;
-        return IcmpSocketEchoer::lookup(name, limit);
+        return IcmpSocketEchoer::lookup(name);
     }
 };
 
@@ -72,9 +72,9 @@ struct Probe {
     Probe(const QString &host, IcmpSockets sockets, std::chrono::microseconds timeout = 1ms,
           std::chrono::milliseconds lookupTimeout = 5s)
     {
-        auto counting = std::make_unique<CountingEchoer>(sockets);
+        auto counting = std::make_unique<CountingEchoer>(sockets, lookupTimeout);
         echoer = counting.get();
-        ping = std::make_unique<THIPing>(THIPing::Settings{1, timeout, sockets, lookupTimeout}, std::move(counting));
+        ping = std::make_unique<THIPing>(THIPing::Settings{1, timeout, sockets}, std::move(counting));
         ping->host.link([host] { return Value(host); });
         ping->onSuccess.link([this](const Value &) { ++successes; });
         ping->onFailure.link([this](const Value &) { ++failures; });
