@@ -87,6 +87,13 @@ class HttpTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        m_silent = std::make_unique<TestHttpServer>();
+        m_silent->setBehaviour(Behaviour::NeverAnswer);
+    }
+    void cleanupTestCase() { m_silent.reset(); }
+
     void encodesWhatCannotStandInARequestLine_data()
     {
         QTest::addColumn<QString>("typed");
@@ -331,12 +338,18 @@ private slots:
             if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
                 repeatUntilClosed(fd, "X", 50ms);
         }) << false << QByteArray();
+        const QByteArray silent = m_silent->baseUrl() + "/x";
         QTest::newRow("redirect to a server that never answers")
+            << Handler([silent](int fd, const TestHttpServer::Request &) {
+                   TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: " + silent
+                                                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+               })
+            << false << QByteArray();
+        QTest::newRow("redirect to the same server, which then falls silent")
             << Handler([](int fd, const TestHttpServer::Request &req) {
-                   if (req.target == "/silent")
-                       return untilClosed(fd);
-                   TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
-                   untilClosed(fd);
+                   if (req.target != "/silent")
+                       TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
+                   untilClosed(fd); // the redirect's request comes on this same connection
                })
             << false << QByteArray();
 
@@ -490,6 +503,9 @@ private slots:
         QVERIFY(r.body.size() > 0 && r.body.size() < 100);
         QCOMPARE(r.code, int(CURLE_OPERATION_TIMEDOUT));
     }
+
+private:
+    std::unique_ptr<TestHttpServer> m_silent; // accepts, reads, never answers
 };
 
 QTEST_APPLESS_MAIN(HttpTest)
