@@ -14,6 +14,8 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,9 @@ void streamWithoutEnd(int fd, const TestHttpServer::Request &)
 double peakAbove(const std::function<void()> &call)
 {
     QApplication::processEvents();
+    // Freed pages that the allocator keeps would count as idle, and a later
+    // body could reuse them unseen.
+    ::malloc_trim(0);
     const long idle = ProcessStats::rssKiB();
     ProcessStats::resetPeakRss();
     call();
