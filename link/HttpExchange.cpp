@@ -1,68 +1,35 @@
 #include "HttpExchange.h"
 
-#include "CurlLibrary.h"
+#include "CurlGlobal.h"
+#include "CurlOptions.h"
+#include "HttpTransfer.h"
 
 #ifdef _WIN32
 #include "HttpProxyWin.h"
 #endif
 
-#include <algorithm>
+#include <curl/curl.h>
+
 #include <memory>
+#include <new>
 
 namespace Http {
 namespace {
 
 struct EasyDeleter {
-    const CurlLibrary *curl;
-    void operator()(CURL *h) const { curl->easy_cleanup(h); }
+    void operator()(CURL *h) const { curl_easy_cleanup(h); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
 struct SlistDeleter {
-    const CurlLibrary *curl;
-    void operator()(curl_slist *l) const { curl->slist_free_all(l); }
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
-
-// A body announced as larger than this still arrives whole, only not into
-// one buffer made ready beforehand.
-constexpr curl_off_t kMaxReserve = 256 * 1024 * 1024;
-
-struct Sink {
-    QByteArray *body;
-    const CurlLibrary *curl;
-    CURL *handle;
-    bool sized = false;
-};
-
-size_t collect(char *data, size_t size, size_t count, void *userdata)
-{
-    auto *sink = static_cast<Sink *>(userdata);
-    if (!sink->sized) {
-        // Growing a large body piece by piece copies it over and over, and
-        // leaves the old copies in the heap.
-        sink->sized = true;
-        curl_off_t length = -1;
-        if (sink->curl->easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK
-            && length > 0)
-            sink->body->reserve(qsizetype(std::min(length, kMaxReserve)));
-    }
-    sink->body->append(data, qsizetype(size * count));
-    return size * count;
-}
 
 bool isHttpUrl(const QByteArray &url)
 {
     const QByteArray lower = url.left(8).toLower();
     return lower.startsWith("http://") || lower.startsWith("https://");
-}
-
-// After a response has begun, these end the body early rather than deny it:
-// what arrived so far is the reply.
-bool cutShort(CURLcode code)
-{
-    return code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR
-           || code == CURLE_OPERATION_TIMEDOUT;
 }
 
 // QString::toUtf8 writes a lone surrogate as "?", which would turn the rest
@@ -78,6 +45,81 @@ QString withoutLoneSurrogates(const QString &text)
             out[i] = QChar::ReplacementCharacter;
     }
     return out;
+}
+
+Result failed(CURLcode code)
+{
+    Result r;
+    r.code = code;
+    return r;
+}
+
+Result exchange(const QString &text, const Options &options)
+{
+    const QByteArray url = requestLineUrl(text);
+    if (!isHttpUrl(url))
+        return failed(CURLE_UNSUPPORTED_PROTOCOL);
+    if (!CurlGlobal::ready())
+        return failed(CURLE_FAILED_INIT);
+    // libcurl takes 0 for "no limit", and 7.88 lets a negative time-out by.
+    if (options.connectTimeout <= 0ms || options.stallTimeout <= 0ms || options.totalTimeout <= 0ms)
+        return failed(CURLE_BAD_FUNCTION_ARGUMENT);
+
+    // Made before the handle, so that it outlives the handle that points at it.
+    Slist headers;
+    for (const char *line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+        // Appending returns the same head, or null leaving the list as it was.
+        curl_slist *head = headers.release();
+        curl_slist *grown = curl_slist_append(head, line);
+        headers.reset(grown ? grown : head);
+        if (!grown)
+            return failed(CURLE_OUT_OF_MEMORY);
+    }
+
+    Easy easy(curl_easy_init());
+    if (!easy)
+        return failed(CURLE_FAILED_INIT);
+    HttpTransfer transfer(easy.get(), options.maxBody, options.stallTimeout);
+    CurlOptions set(easy.get());
+    set.set(CURLOPT_URL, url.constData())
+        .set(CURLOPT_PROTOCOLS_STR, "http,https")
+        .set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
+        .set(CURLOPT_FOLLOWLOCATION, 1L)
+        .set(CURLOPT_MAXREDIRS, options.maxRedirects)
+        // Send the path as typed: no folding of "/../" or "/./".
+        .set(CURLOPT_PATH_AS_IS, 1L)
+        .set(CURLOPT_USERAGENT, kAgent)
+        .set(CURLOPT_HTTPHEADER, headers.get())
+        .set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
+        .set(CURLOPT_NOSIGNAL, 1L)
+        // The threaded resolver's lookup counts toward the connect limit,
+        // but libcurl would wait for a lookup still running when the limit
+        // passes (getaddrinfo cannot be stopped): 10 s and more with a name
+        // server that never answers. This leaves that thread to finish on
+        // its own. An own lookup handed over with CURLOPT_RESOLVE would not
+        // cover a redirect to another host nor the name of a proxy.
+        .set(CURLOPT_QUICK_EXIT, 1L)
+        .set(CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()))
+        .set(CURLOPT_TIMEOUT_MS, long(options.totalTimeout.count()));
+#ifdef _WIN32
+    // The proxy the user's Internet settings name for this address, as the
+    // system's own client would take it; none set leaves libcurl direct,
+    // not looking at the environment.
+    const QByteArray proxy = systemProxyFor(url);
+    set.set(CURLOPT_PROXY, proxy.constData());
+#endif
+    transfer.attach(set);
+    if (!set.allSet())
+        return failed(set.failure());
+
+    Result result;
+    result.code = curl_easy_perform(easy.get());
+    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &result.status);
+    // Once the final head is in, any failure only cuts the body short.
+    result.opened = transfer.opened() && !transfer.outOfMemory() && result.code != CURLE_OUT_OF_MEMORY;
+    if (result.opened)
+        result.body = transfer.takeBody();
+    return result;
 }
 
 } // namespace
@@ -101,72 +143,13 @@ QByteArray requestLineUrl(const QString &text)
     return out;
 }
 
-Result get(const QString &text, const Options &options)
+Result get(const QString &url, const Options &options)
 {
-    Result result;
-    const QByteArray url = requestLineUrl(text);
-    if (!isHttpUrl(url)) {
-        result.code = CURLE_UNSUPPORTED_PROTOCOL;
-        return result;
+    try {
+        return exchange(url, options);
+    } catch (const std::bad_alloc &) {
+        return failed(CURLE_OUT_OF_MEMORY);
     }
-
-    const CurlLibrary *curl = CurlLibrary::get();
-    if (!curl) {
-        result.code = CURLE_FAILED_INIT;
-        return result;
-    }
-
-    // Made before the handle, so that it outlives the handle that points at it.
-    Slist headers(nullptr, SlistDeleter{curl});
-    for (const char *line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
-        // Appending returns the same head, or null leaving the list as it was.
-        curl_slist *head = headers.release();
-        curl_slist *grown = curl->slist_append(head, line);
-        headers.reset(grown ? grown : head);
-        if (!grown) {
-            result.code = CURLE_OUT_OF_MEMORY;
-            return result;
-        }
-    }
-
-    Easy easy(curl->easy_init(), EasyDeleter{curl});
-    if (!easy) {
-        result.code = CURLE_FAILED_INIT;
-        return result;
-    }
-    CURL *h = easy.get();
-
-    curl->easy_setopt(h, CURLOPT_URL, url.constData());
-    curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl->easy_setopt(h, CURLOPT_MAXREDIRS, options.maxRedirects);
-    // Send the path as typed: no folding of "/../" or "/./".
-    curl->easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl->easy_setopt(h, CURLOPT_USERAGENT, kAgent);
-    curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
-    curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, long(options.totalTimeout.count()));
-    curl->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(options.stallTimeout.count()));
-#ifdef _WIN32
-    // The computer's own proxy settings, as the system's HTTP client takes
-    // them; an empty name keeps libcurl from looking at the environment.
-    const QByteArray proxy = systemProxyFor(url);
-    curl->easy_setopt(h, CURLOPT_PROXY, proxy.constData());
-#endif
-    curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
-    Sink sink{&result.body, curl, h};
-    curl->easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-
-    const CURLcode code = curl->easy_perform(h);
-    result.code = code;
-    curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
-    result.opened = code == CURLE_OK || (result.status != 0 && cutShort(code));
-    if (!result.opened)
-        result.body.clear();
-    return result;
 }
 
 } // namespace Http

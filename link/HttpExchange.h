@@ -10,17 +10,20 @@ namespace Http {
 
 using namespace std::chrono_literals;
 
+inline constexpr qsizetype kMaxBody = 16 * 1024 * 1024;
+
 struct Options {
-    std::chrono::milliseconds connectTimeout = 5s;
-    std::chrono::seconds stallTimeout = 10s; // no progress for this long gives up
+    std::chrono::milliseconds connectTimeout = 5s; // name lookup included
+    std::chrono::milliseconds stallTimeout = 10s;  // this long without a byte arriving gives up
     std::chrono::milliseconds totalTimeout = 60s;
     long maxRedirects = 10;
+    qsizetype maxBody = kMaxBody; // the rest of a longer body is not read
 };
 
 struct Result {
-    int code = 0;       // CURLcode of the transfer
-    long status = 0;    // HTTP status of the last response, 0 when none came
-    bool opened = false; // a response arrived: `body` is the reply, whole or cut short
+    int code = 0;        // CURLcode of the transfer
+    long status = 0;     // HTTP status of the last response, 0 when none came
+    bool opened = false; // the final response's head came whole: `body` is the reply, whole or cut short
     QByteArray body;
 };
 
@@ -32,7 +35,8 @@ inline constexpr char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 
 // U+FFFD.
 QByteArray requestLineUrl(const QString &text);
 
-// GET of `url` (http or https only). Never throws; reports what happened.
+// GET of `url` (http or https only). Never throws, out of memory included;
+// reports what happened.
 Result get(const QString &url, const Options &options = {});
 
 } // namespace Http

@@ -29,6 +29,13 @@ std::size_t icmpOffset(Bytes ip)
     return ihl >= sizeof(iphdr) && ihl <= ip.size() ? ihl : 0;
 }
 
+// The IPv4 address at `at` of `b`, as it stands in network order.
+bool addressIs(Bytes b, std::size_t at, in_addr address)
+{
+    const auto a = reinterpret_cast<const std::uint8_t *>(&address.s_addr);
+    return std::equal(a, a + 4, b.begin() + std::ptrdiff_t(at));
+}
+
 bool isError(std::uint8_t type)
 {
     return type == ICMP_DEST_UNREACH || type == ICMP_SOURCE_QUENCH || type == ICMP_REDIRECT
@@ -66,8 +73,12 @@ std::vector<std::uint8_t> echoRequest(Echo echo, int payloadSize)
     return packet;
 }
 
-bool answers(Bytes packet, IcmpSocket::Type type, Echo echo)
+bool answers(Bytes packet, IcmpSocket::Type type, Echo echo, in_addr to, in_addr from)
 {
+    // An echo reply counts only from the host that was asked: anyone else
+    // could forge one, and on raw sockets id and sequence are easy to guess.
+    if (from.s_addr != to.s_addr && type != IcmpSocket::Type::Raw)
+        return false;
     if (type == IcmpSocket::Type::Datagram)
         return isEcho(packet, ICMP_ECHOREPLY, echo, false);
     if (type != IcmpSocket::Type::Raw)
@@ -81,18 +92,21 @@ bool answers(Bytes packet, IcmpSocket::Type type, Echo echo)
     if (icmp.size() < std::size_t(kHeaderSize) || checksum(icmp) != 0)
         return false;
     if (isEcho(icmp, ICMP_ECHOREPLY, echo, true))
-        return true;
+        return from.s_addr == to.s_addr && addressIs(packet, 12, to);
     if (!isError(icmp[0]))
         return false;
-    // An error quotes the IP header and at least 8 bytes of what it is about.
+    // An error comes from a router, not from the host: what makes it ours is
+    // that it quotes our echo to that host. It quotes the IP header and at
+    // least 8 bytes of what it is about.
     const Bytes quotedIp = icmp.subspan(kHeaderSize);
     const std::size_t quotedAt = icmpOffset(quotedIp);
-    return quotedAt != 0 && isEcho(quotedIp.subspan(quotedAt), ICMP_ECHO, echo, true);
+    return quotedAt != 0 && addressIs(quotedIp, 16, to)
+           && isEcho(quotedIp.subspan(quotedAt), ICMP_ECHO, echo, true);
 }
 
-bool quotes(Bytes quoted, Echo echo)
+bool quotes(Bytes quoted, Echo echo, in_addr to, in_addr quotedTo)
 {
-    return isEcho(quoted, ICMP_ECHO, echo, false);
+    return quotedTo.s_addr == to.s_addr && isEcho(quoted, ICMP_ECHO, echo, false);
 }
 
 } // namespace IcmpPacket

@@ -20,6 +20,8 @@ struct Received {
     std::size_t size = 0;
     std::optional<Wall::time_point> stamp; // when the kernel queued it
     bool fromNetwork = true;               // false for an error made on this machine
+    // The sender; for an error queue entry, where the packet in error went.
+    in_addr peer{};
 };
 
 // One packet, or one entry of the error queue, without waiting.
@@ -27,7 +29,10 @@ std::optional<Received> receive(int fd, std::vector<std::uint8_t> &buffer, int f
 {
     alignas(cmsghdr) char control[256];
     iovec iov{buffer.data(), buffer.size()};
+    sockaddr_in peer{};
     msghdr msg{};
+    msg.msg_name = &peer;
+    msg.msg_namelen = sizeof peer;
     msg.msg_iov = &iov;
     msg.msg_iovlen = 1;
     msg.msg_control = control;
@@ -37,6 +42,8 @@ std::optional<Received> receive(int fd, std::vector<std::uint8_t> &buffer, int f
         return std::nullopt;
     Received r;
     r.size = std::min(std::size_t(got), buffer.size());
+    if (msg.msg_namelen >= sizeof peer && peer.sin_family == AF_INET)
+        r.peer = peer.sin_addr;
     for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
             timespec ts;
@@ -54,7 +61,7 @@ std::optional<Received> receive(int fd, std::vector<std::uint8_t> &buffer, int f
 
 } // namespace
 
-bool awaitIcmpReply(const IcmpSocket &socket, IcmpPacket::Echo echo, std::size_t sentSize,
+bool awaitIcmpReply(const IcmpSocket &socket, IcmpPacket::Echo echo, in_addr to, std::size_t sentSize,
                     std::chrono::microseconds timeout)
 {
     const Steady::time_point deadline = Steady::now() + timeout;
@@ -85,11 +92,12 @@ bool awaitIcmpReply(const IcmpSocket &socket, IcmpPacket::Echo echo, std::size_t
 
         bool late = false;
         if (ready.revents & POLLERR) {
-            // Only ping sockets queue errors (IP_RECVERR); the entry is our echo as sent.
+            // Only ping sockets queue errors (IP_RECVERR); the entry is our echo
+            // as sent, and its address where it went.
             if (const auto r = receive(socket.fd(), buffer, MSG_ERRQUEUE)) {
                 if (!inTime(*r))
                     late = true;
-                else if (r->fromNetwork && IcmpPacket::quotes({buffer.data(), r->size}, echo))
+                else if (r->fromNetwork && IcmpPacket::quotes({buffer.data(), r->size}, echo, to, r->peer))
                     return true;
             } else {
                 // An error left pending without an entry: take it, or ppoll spins.
@@ -102,7 +110,7 @@ bool awaitIcmpReply(const IcmpSocket &socket, IcmpPacket::Echo echo, std::size_t
             if (const auto r = receive(socket.fd(), buffer, 0)) {
                 if (!inTime(*r))
                     late = true;
-                else if (IcmpPacket::answers({buffer.data(), r->size}, socket.type(), echo))
+                else if (IcmpPacket::answers({buffer.data(), r->size}, socket.type(), echo, to, r->peer))
                     return true;
             }
         }

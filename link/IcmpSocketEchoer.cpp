@@ -2,9 +2,9 @@
 
 #include "IcmpPacket.h"
 #include "IcmpReplyWait.h"
+#include "NameLookup.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,12 +12,9 @@
 #include <atomic>
 #include <cctype>
 #include <memory>
+#include <vector>
 
 namespace {
-
-struct AddrInfoDeleter {
-    void operator()(addrinfo *list) const { freeaddrinfo(list); }
-};
 
 std::uint16_t nextSequence()
 {
@@ -52,14 +49,7 @@ std::optional<in_addr> IcmpSocketEchoer::resolve(const QString &host)
 
 std::optional<in_addr> IcmpSocketEchoer::lookup(const char *name)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM; // one entry per address, not one per socket type
-    addrinfo *found = nullptr;
-    if (::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found)
-        return std::nullopt;
-    const std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
-    return reinterpret_cast<const sockaddr_in *>(list->ai_addr)->sin_addr;
+    return lookupIPv4(name, m_lookupLimit);
 }
 
 bool IcmpSocketEchoer::echo(in_addr to, int payloadSize, std::chrono::microseconds timeout)
@@ -75,7 +65,7 @@ bool IcmpSocketEchoer::echo(in_addr to, int payloadSize, std::chrono::microsecon
     peer.sin_addr = to;
     const ssize_t sent = ::sendto(socket.fd(), request.data(), request.size(), 0,
                                   reinterpret_cast<const sockaddr *>(&peer), sizeof peer);
-    return sent == ssize_t(request.size()) && awaitIcmpReply(socket, echo, request.size(), timeout);
+    return sent == ssize_t(request.size()) && awaitIcmpReply(socket, echo, to, request.size(), timeout);
 }
 
 std::unique_ptr<IcmpEchoer> makeIcmpEchoer(IcmpSockets allowed)

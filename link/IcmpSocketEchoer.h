@@ -6,16 +6,26 @@
 class IcmpSocketEchoer : public IcmpEchoer
 {
 public:
-    explicit IcmpSocketEchoer(IcmpSockets allowed = IcmpSockets::Any) : m_allowed(allowed) {}
+    static constexpr std::chrono::seconds kLookupLimit{5};
 
-    // A dotted IPv4 literal converts as it stands; anything else is looked up.
+    // A name's lookup is waited for at most `lookupLimit`.
+    explicit IcmpSocketEchoer(IcmpSockets allowed = IcmpSockets::Any,
+                              std::chrono::milliseconds lookupLimit = kLookupLimit)
+        : m_allowed(allowed)
+        , m_lookupLimit(lookupLimit)
+    {
+    }
+
+    // A dotted IPv4 literal converts as it stands; anything else is looked up,
+    // and a lookup still running after the limit is left to finish on its own.
     std::optional<in_addr> resolve(const QString &host) override;
     bool echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) override;
 
 protected:
-    // The name service's first IPv4 address for `name`.
+    // The name service's first IPv4 address for `name`, within the limit.
     virtual std::optional<in_addr> lookup(const char *name);
 
 private:
     IcmpSockets m_allowed;
+    std::chrono::milliseconds m_lookupLimit;
 };

@@ -9,7 +9,8 @@ class THIHTTP_Get
 public:
     explicit THIHTTP_Get(Http::Options options = {}) : m_options(options) {}
 
-    // The body, once per exchange, only when a response came.
+    // The body, once per exchange, only when the final response's head came
+    // whole (the body may then be cut short).
     Event onContent;
 
     void doDownload(const Value &url);

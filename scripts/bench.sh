@@ -19,6 +19,8 @@ run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/request/bench_request"
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/replies/bench_replies"
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/growth/bench_growth"
 run_isolated "$BENCH/board/bench_board"
+# At the window's own time-outs: about three minutes.
+run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/freezes/bench_freezes"
 # The probe's own benchmark, per socket kind; it makes a namespace of its own too.
 if [ -x "$BENCH/ping/bench_ping" ]; then
   run_isolated "$BENCH/ping/bench_ping"

@@ -1,15 +1,20 @@
 // 10,000 requests in a row through the real main window's URL joiner, and
 // 1,000 probes in a row of the real reachability probe, both to 127.0.0.1.
 // For the first and the last hundred: time per call, open descriptors and
-// RSS after each call.
+// RSS after each call. First, the peak RSS while a board streams without
+// end, above the idle process: for the exchange alone and through the window.
 //   bench_growth [--requests N] [--probes N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "Figures.h"
 #include "LocalServer.h"
 #include "ProcessStats.h"
+#include "HttpExchange.h"
 #include "RunningMainForm.h"
 #include "THIPing.h"
+#include "TestHttpServer.h"
 
 #include <QApplication>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -62,6 +67,48 @@ void report(const std::string &what, const std::vector<Sample> &s)
                spread(column(s, 0, &Sample::rssMiB)), "MiB", 1.05, 2);
 }
 
+// A board that sends body bytes until the client hangs up.
+void streamWithoutEnd(int fd, const TestHttpServer::Request &)
+{
+    if (!TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
+        return;
+    const QByteArray piece(64 * 1024, 's');
+    while (TestHttpServer::writeAll(fd, piece)) {
+    }
+}
+
+// Peak RSS above the RSS just before `call`, in MiB.
+double peakAbove(const std::function<void()> &call)
+{
+    QApplication::processEvents();
+    // Freed pages that the allocator keeps would count as idle, and a later
+    // body could reuse them unseen.
+    ::malloc_trim(0);
+    const long idle = ProcessStats::rssKiB();
+    ProcessStats::resetPeakRss();
+    call();
+    return double(ProcessStats::peakRssKiB() - idle) / 1024.0;
+}
+
+void endlessBody()
+{
+    TestHttpServer server;
+    server.setHandler(streamWithoutEnd);
+    const QString url = QString::fromLatin1(server.baseUrl()) + "/";
+    Http::get(url); // libcurl's own start-up, out of the figure
+    Http::Result r;
+    const double exchange = peakAbove([&] { r = Http::get(url); });
+    std::printf("growth endless body, exchange alone: peak RSS %.1f MiB above idle (target ≤ 32), %lld bytes kept\n",
+                exchange, qlonglong(r.body.size()));
+    r = {};
+    RunningMainForm form;
+    form.pointAt(server.port());
+    const double window = peakAbove([&] { form.schema->urlJoiner.doStrCat(Value("/")); });
+    std::printf("growth endless body, through the window: peak RSS %.1f MiB above idle (target ≤ 32), "
+                "%lld characters in the reply box\n",
+                window, qlonglong(form.reply->text().size()));
+}
+
 int option(int argc, char *argv[], const char *name, int fallback)
 {
     for (int i = 1; i + 1 < argc; ++i) {
@@ -82,6 +129,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    endlessBody();
     {
         const QByteArray reply = R"({"return_value": 0, "id": "1", "name": "aRest", "connected": true})";
         LocalServer server(reply);

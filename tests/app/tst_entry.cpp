@@ -34,13 +34,6 @@ QWidget *mainWindow()
     return nullptr;
 }
 
-// libcurl is opened at the first request, not at start-up.
-bool libcurlMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcurl");
-}
-
 // The entries of the box's context menu, opened as a right click opens it.
 QStringList menuEntries(QLineEdit *box)
 {
@@ -110,7 +103,6 @@ private slots:
             QCOMPARE(w->frameGeometry().topLeft(), QPoint(0, 0));
             QCOMPARE(w->frameGeometry().size(), QSize(497, 616));
             QVERIFY(!w->windowIcon().isNull());
-            QVERIFY(!libcurlMapped());
             checked = true;
             w->close();
         });

@@ -1,8 +1,15 @@
+#include "LoopbackOnly.h"
 #include "RunningMainForm.h"
+#include "SilentResolver.h"
 #include "TestHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 using Behaviour = TestHttpServer::Behaviour;
@@ -11,7 +18,32 @@ namespace {
 
 const QByteArray kBody = "0123456789abcdef";
 
+using Handler = std::function<void(int fd, const TestHttpServer::Request &)>;
+
+// Sends `piece` over and over, `every` apart, until the window hangs up.
+void repeatUntilClosed(int fd, const QByteArray &piece, int everyMs = 0)
+{
+    while (TestHttpServer::writeAll(fd, piece)) {
+        pollfd ready{fd, POLLIN, 0};
+        if (everyMs > 0 && ::poll(&ready, 1, everyMs) > 0)
+            return;
+    }
+}
+
+// Reads what the window sends until it hangs up.
+void untilClosed(int fd)
+{
+    char scratch[4096];
+    for (int i = 0; i < 300; ++i) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0 && ::recv(fd, scratch, sizeof scratch, 0) <= 0)
+            return;
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Handler)
 
 // A board that fails in the middle of an exchange, met through the window:
 // a click on a GPIO row's read button must come back, leave the reply box as
@@ -77,6 +109,79 @@ private slots:
         for (const auto &r : requests)
             QCOMPARE(r.target, QByteArray("/digital/13"));
     }
+
+    // Each of these ends before the final response's head is whole: the
+    // reply box keeps the reply it showed.
+    void aHeadThatNeverEndsKeepsTheReply_data()
+    {
+        QTest::addColumn<Handler>("handler");
+        QTest::newRow("status line, then close") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n");
+        });
+        QTest::newRow("100 Continue storm") << Handler([](int fd, const TestHttpServer::Request &) {
+            repeatUntilClosed(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+        });
+        QTest::newRow("100,000 header lines") << Handler([](int fd, const TestHttpServer::Request &) {
+            QByteArray head = "HTTP/1.1 200 OK\r\n";
+            for (int i = 0; i < 100000; ++i)
+                head += "X-Line-" + QByteArray::number(i) + ": x\r\n";
+            TestHttpServer::writeAll(fd, head);
+            untilClosed(fd);
+        });
+        QTest::newRow("head dribbled until the time-out") << Handler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
+                repeatUntilClosed(fd, "X", 100);
+        });
+        QTest::newRow("redirect to a server that never answers")
+            << Handler([](int fd, const TestHttpServer::Request &req) {
+                   if (req.target != "/silent")
+                       TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
+                   untilClosed(fd);
+               });
+    }
+    void aHeadThatNeverEndsKeepsTheReply()
+    {
+        QFETCH(Handler, handler);
+        m_server->setHandler(handler);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(m_read, Qt::LeftButton);
+        const qint64 ms = clock.elapsed();
+        m_server->setHandler({});
+        QCOMPARE(m_form->reply->text(), QStringLiteral("kept"));
+        QCOMPARE(m_server->requests().first().target, QByteArray("/digital/13"));
+        QVERIFY2(ms < 6000, qPrintable(QString::number(ms))); // the 3 s total, and some
+    }
+
+    // A board that never stops sending: its first 16 MiB are the reply, and
+    // the window goes on.
+    void anEndlessReplyIsCutAndShown()
+    {
+        m_server->setHandler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
+                repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
+        });
+        QTest::mouseClick(m_read, Qt::LeftButton);
+        m_server->setHandler({});
+        QVERIFY(m_form->reply->text().startsWith(QString(1000, u's')));
+        QCOMPARE(m_server->requestCount(), 1);
+    }
+
+    // A name server that never answers holds the window no longer than the
+    // connect limit, and the reply box keeps its reply.
+    void aLookupThatNeverEndsGivesUpAtTheConnectLimit()
+    {
+        ENTER_LOOPBACK_ONLY();
+        ENTER_SILENT_RESOLVER();
+        RunningMainForm::retype(m_form->host, QString::fromLatin1(kNameOnlyDnsKnows));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(m_read, Qt::LeftButton);
+        const qint64 ms = clock.elapsed();
+        QCOMPARE(m_form->url->text(), QStringLiteral("http://%1:%2/digital/13").arg(kNameOnlyDnsKnows).arg(m_server->port()));
+        QCOMPARE(m_form->reply->text(), QStringLiteral("kept"));
+        QVERIFY2(ms >= 900 && ms < 3000, qPrintable(QString::number(ms)));
+    } // back on the host's loopback, cleanup() checks the window goes on
 
     // One byte a second: the total time-out ends it, and what came is shown.
     void aDrippingBodyShowsThePartThatCameInTime()

@@ -1,8 +1,10 @@
 #include "LoopbackOnly.h"
 #include "RunningMainForm.h"
+#include "SilentResolver.h"
 #include "TestHttpServer.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <optional>
@@ -177,6 +179,27 @@ private slots:
             QCOMPARE(w.reply->text(), QStringLiteral("kept"));
             QCOMPARE(server.requestCount(), 0);
         }
+    }
+
+    // A host name whose name server never answers ends the link test at the
+    // probe's 5 s lookup limit, with both boxes as they were.
+    void linkTestGivesUpALookupThatNeverEnds()
+    {
+        ENTER_LOOPBACK_ONLY();
+        ENTER_SILENT_RESOLVER();
+        TestHttpServer server;
+        RunningMainForm w(RunningMainForm::shortTimeouts());
+        w.pointAt(server.port());
+        w.reply->setText(QStringLiteral("kept"));
+        RunningMainForm::paste(w.host, QString::fromLatin1(kNameOnlyDnsKnows));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(w.testButton, Qt::LeftButton);
+        const qint64 ms = clock.elapsed();
+        QVERIFY(w.url->text().isEmpty());
+        QCOMPARE(w.reply->text(), QStringLiteral("kept"));
+        QCOMPARE(server.requestCount(), 0);
+        QVERIFY2(ms >= 4500 && ms < 8000, qPrintable(QString::number(ms)));
     }
 
     // With the host 127.0.0.1, a port text that names no port of it sends

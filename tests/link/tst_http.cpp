@@ -1,11 +1,19 @@
+#include "CurlOptions.h"
 #include "HttpExchange.h"
+#include "LoopbackOnly.h"
+#include "SilentResolver.h"
 #include "TestHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QTest>
 
 #include <curl/curl.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 using Behaviour = TestHttpServer::Behaviour;
@@ -26,13 +34,66 @@ QString url(const TestHttpServer &server, const char *path)
     return QString::fromLatin1(server.baseUrl()) + QString::fromUtf8(path);
 }
 
+using Handler = std::function<void(int fd, const TestHttpServer::Request &)>;
+
+// Reads and drops what the client sends until it hangs up, or `limit` passes.
+void untilClosed(int fd, std::chrono::milliseconds limit = 30s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    char scratch[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0 && ::recv(fd, scratch, sizeof scratch, 0) <= 0)
+            return;
+    }
+}
+
+// Writes `piece` again and again, `every` apart, until the client hangs up.
+void repeatUntilClosed(int fd, const QByteArray &piece, std::chrono::milliseconds every = 0ms)
+{
+    while (TestHttpServer::writeAll(fd, piece)) {
+        if (every > 0ms) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, int(every.count())) > 0)
+                return; // the client hung up (or sent more, which it never does)
+        }
+    }
+}
+
+const QByteArray kOpenEndedHead = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+
+qint64 elapsedMs(const std::function<void()> &call)
+{
+    QElapsedTimer clock;
+    clock.start();
+    call();
+    return clock.elapsed();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Handler)
+Q_DECLARE_METATYPE(Http::Options)
+
+// Under AddressSanitizer, an allocation too large to make fails as it does
+// without: malloc answers null, where the sanitizer would end the program.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
 
 class HttpTest : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        m_silent = std::make_unique<TestHttpServer>();
+        m_silent->setBehaviour(Behaviour::NeverAnswer);
+    }
+    void cleanupTestCase() { m_silent.reset(); }
+
     void encodesWhatCannotStandInARequestLine_data()
     {
         QTest::addColumn<QString>("typed");
@@ -210,6 +271,227 @@ private slots:
         QVERIFY(server.requestCount() <= 11); // at most 10 redirects followed
     }
 
+    // A board that never stops sending: the first 16 MiB are the reply, and
+    // reading ends there.
+    void anEndlessBodyIsCutAtTheLimit()
+    {
+        TestHttpServer server;
+        server.setHandler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, kOpenEndedHead))
+                repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
+        });
+        const Http::Result r = Http::get(url(server, "/"), shortTimeouts());
+        QVERIFY(r.opened);
+        QCOMPARE(r.body.size(), Http::kMaxBody);
+        QCOMPARE(r.body.count('s'), Http::kMaxBody);
+        QVERIFY(r.body.capacity() <= Http::kMaxBody + 64);
+    }
+
+    // An allocation that fails on the way (here: a buffer for the length the
+    // head announces, with no limit to stop it) fails this exchange only.
+    void anAllocationFailureFailsTheExchangeOnly()
+    {
+        TestHttpServer server;
+        server.setHandler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4611686018427387904\r\n\r\nabc");
+            untilClosed(fd);
+        });
+        Http::Options o = shortTimeouts();
+        o.maxBody = std::numeric_limits<qsizetype>::max();
+        const Http::Result r = Http::get(url(server, "/"), o);
+        QVERIFY(!r.opened);
+        QVERIFY(r.body.isEmpty());
+        QCOMPARE(r.code, int(CURLE_WRITE_ERROR));
+
+        server.setHandler({});
+        QVERIFY(Http::get(url(server, "/"), shortTimeouts()).opened);
+    }
+
+    // Only the end of the final response's head opens the exchange: what
+    // fails before it is no reply at all, whatever came first.
+    void onlyTheFinalHeadOpensTheExchange_data()
+    {
+        QTest::addColumn<Handler>("handler");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QByteArray>("body");
+        const auto answer = [](QByteArray bytes, bool thenWait = false) {
+            return Handler([=](int fd, const TestHttpServer::Request &) {
+                if (TestHttpServer::writeAll(fd, bytes) && thenWait)
+                    untilClosed(fd);
+            });
+        };
+        QTest::newRow("status line, then close") << answer("HTTP/1.1 200 OK\r\n") << false << QByteArray();
+        QTest::newRow("part of the head, then close")
+            << answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n") << false << QByteArray();
+        QTest::newRow("part of the head, then silence")
+            << answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n", true) << false << QByteArray();
+        QTest::newRow("100 Continue, then close") << answer("HTTP/1.1 100 Continue\r\n\r\n") << false << QByteArray();
+        QTest::newRow("100 Continue storm") << Handler([](int fd, const TestHttpServer::Request &) {
+            repeatUntilClosed(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+        }) << false << QByteArray();
+        QTest::newRow("100,000 header lines") << Handler([](int fd, const TestHttpServer::Request &) {
+            QByteArray head = "HTTP/1.1 200 OK\r\n";
+            for (int i = 0; i < 100000; ++i)
+                head += "X-Line-" + QByteArray::number(i) + ": x\r\n";
+            TestHttpServer::writeAll(fd, head);
+            untilClosed(fd);
+        }) << false << QByteArray();
+        QTest::newRow("head dribbled, never ended") << Handler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
+                repeatUntilClosed(fd, "X", 50ms);
+        }) << false << QByteArray();
+        const QByteArray silent = m_silent->baseUrl() + "/x";
+        QTest::newRow("redirect to a server that never answers")
+            << Handler([silent](int fd, const TestHttpServer::Request &) {
+                   TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: " + silent
+                                                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+               })
+            << false << QByteArray();
+        QTest::newRow("redirect to the same server, which then falls silent")
+            << Handler([](int fd, const TestHttpServer::Request &req) {
+                   if (req.target != "/silent")
+                       TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
+                   untilClosed(fd); // the redirect's request comes on this same connection
+               })
+            << false << QByteArray();
+
+        QTest::newRow("100 Continue, then the reply")
+            << answer("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
+                      "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")
+            << true << QByteArray("ok");
+        QTest::newRow("head whole, body cut short")
+            << answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc") << true << QByteArray("abc");
+        QTest::newRow("head whole, then silence")
+            << answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", true) << true << QByteArray();
+        QTest::newRow("3xx without a place to go is the reply")
+            << answer("HTTP/1.1 302 Found\r\nLocation:  \r\nContent-Length: 4\r\n\r\nhere") << true
+            << QByteArray("here");
+        QTest::newRow("an empty body after a redirect")
+            << Handler([](int fd, const TestHttpServer::Request &req) {
+                   TestHttpServer::writeAll(fd, req.target == "/b"
+                                                    ? QByteArray("HTTP/1.1 204 No Content\r\n\r\n")
+                                                    : QByteArray("HTTP/1.1 301 Moved\r\nlocation: /b\r\n"
+                                                                 "Content-Length: 5\r\n\r\nmoved"));
+               })
+            << true << QByteArray();
+    }
+    void onlyTheFinalHeadOpensTheExchange()
+    {
+        QFETCH(Handler, handler);
+        QFETCH(bool, opened);
+        QFETCH(QByteArray, body);
+        TestHttpServer server;
+        server.setHandler(handler);
+        Http::Result r;
+        const qint64 ms = elapsedMs([&] { r = Http::get(url(server, "/x"), shortTimeouts()); });
+        QCOMPARE(r.opened, opened);
+        QCOMPARE(r.body, body);
+        QVERIFY2(ms < 8000, qPrintable(QString::number(ms))); // the 5 s total, and some
+    }
+
+    // "Without progress" means without a byte: a slow body that keeps coming
+    // is read to its end, and a body that stops is given up the stall time
+    // after its last byte, not after some average.
+    void theStallTimeCountsFromTheLastByte()
+    {
+        TestHttpServer server;
+        server.setReply(200, "0123456789");
+        server.setBehaviour(Behaviour::Drip);
+        server.setDripInterval(300ms);
+        Http::Options o = shortTimeouts();
+        o.totalTimeout = 20s;
+        Http::Result r = Http::get(url(server, "/"), o); // 2.7 s in all, past the 1 s stall time
+        QVERIFY(r.opened);
+        QCOMPARE(r.body, QByteArray("0123456789"));
+        QCOMPARE(r.code, int(CURLE_OK));
+
+        server.setHandler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabcd");
+            untilClosed(fd);
+        });
+        const qint64 ms = elapsedMs([&] { r = Http::get(url(server, "/"), o); });
+        QVERIFY(r.opened);
+        QCOMPARE(r.body, QByteArray("abcd"));
+        QCOMPARE(r.code, int(CURLE_ABORTED_BY_CALLBACK));
+        QVERIFY2(ms >= 900 && ms < 5000, qPrintable(QString::number(ms)));
+
+        // A head that comes a byte at a time, never a whole line, progresses
+        // too: only the total time-out ends it.
+        server.setHandler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nX-Slow: "))
+                repeatUntilClosed(fd, "x", 300ms);
+        });
+        o.totalTimeout = 3s;
+        const qint64 total = elapsedMs([&] { r = Http::get(url(server, "/"), o); });
+        QVERIFY(!r.opened);
+        QCOMPARE(r.code, int(CURLE_OPERATION_TIMEDOUT));
+        QVERIFY2(total >= 2900 && total < 6000, qPrintable(QString::number(total)));
+    }
+
+    // A name server that never answers holds the exchange no longer than the
+    // connect limit, also when a redirect leads to the name.
+    void aLookupThatNeverEndsCountsTowardTheConnectLimit()
+    {
+        ENTER_LOOPBACK_ONLY();
+        ENTER_SILENT_RESOLVER();
+        TestHttpServer server;
+        const QByteArray named = QByteArray("http://") + kNameOnlyDnsKnows + "/";
+        server.setHandler([&](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: " + named + "\r\nContent-Length: 0\r\n\r\n");
+        });
+        Http::Options o = shortTimeouts();
+        o.connectTimeout = 1s;
+        for (const QString &target : {QString::fromLatin1(named), url(server, "/")}) {
+            Http::Result r;
+            const qint64 ms = elapsedMs([&] { r = Http::get(target, o); });
+            QVERIFY(!r.opened);
+            QCOMPARE(r.code, int(CURLE_OPERATION_TIMEDOUT));
+            QVERIFY2(ms >= 900 && ms < 3000, qPrintable(target + ": " + QString::number(ms)));
+        }
+    }
+
+    // An option the road's safety or limits rest on that libcurl will not
+    // take stops the exchange before anything is sent.
+    void refusesToRunWithoutAnOption_data()
+    {
+        QTest::addColumn<Http::Options>("options");
+        Http::Options o = shortTimeouts();
+        o.connectTimeout = -1ms;
+        QTest::newRow("connect limit out of range") << o;
+        o = shortTimeouts();
+        o.totalTimeout = -1ms;
+        QTest::newRow("total limit out of range") << o;
+        o = shortTimeouts();
+        o.stallTimeout = 0ms;
+        QTest::newRow("no stall limit") << o;
+        o = shortTimeouts();
+        o.maxRedirects = -2;
+        QTest::newRow("redirect limit out of range") << o;
+    }
+    void refusesToRunWithoutAnOption()
+    {
+        QFETCH(Http::Options, options);
+        TestHttpServer server;
+        const Http::Result r = Http::get(url(server, "/"), options);
+        QVERIFY(!r.opened);
+        QCOMPARE(r.code, int(CURLE_BAD_FUNCTION_ARGUMENT));
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void optionsStopAtTheFirstRefused()
+    {
+        CURL *h = curl_easy_init();
+        QVERIFY(h);
+        const auto unknown = CURLoption(CURLOPTTYPE_LONG + 9999); // what an older libcurl says of a newer option
+        CurlOptions set(h);
+        set.set(CURLOPT_NOSIGNAL, 1L).set(unknown, 1L).set(CURLOPT_MAXREDIRS, -5L);
+        QVERIFY(!set.allSet());
+        QCOMPARE(set.failure(), CURLE_UNKNOWN_OPTION);
+        QCOMPARE(set.refused(), unknown);
+        QVERIFY(CurlOptions(h).set(CURLOPT_NOSIGNAL, 1L).allSet());
+        curl_easy_cleanup(h);
+    }
+
     void aDrippingBodyIsBoundedByTheTotalTimeout()
     {
         TestHttpServer server;
@@ -223,6 +505,9 @@ private slots:
         QVERIFY(r.body.size() > 0 && r.body.size() < 100);
         QCOMPARE(r.code, int(CURLE_OPERATION_TIMEDOUT));
     }
+
+private:
+    std::unique_ptr<TestHttpServer> m_silent; // accepts, reads, never answers
 };
 
 QTEST_APPLESS_MAIN(HttpTest)

@@ -1,8 +1,10 @@
 #include "Delivery.h"
 #include "IcmpSocketEchoer.h"
 #include "LoopbackOnly.h"
+#include "SilentResolver.h"
 #include "THIPing.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <linux/capability.h>
@@ -67,9 +69,10 @@ protected:
 
 // A probe as the link test links it: host pulled from a box, both reports counted.
 struct Probe {
-    Probe(const QString &host, IcmpSockets sockets, std::chrono::microseconds timeout = 1ms)
+    Probe(const QString &host, IcmpSockets sockets, std::chrono::microseconds timeout = 1ms,
+          std::chrono::milliseconds lookupTimeout = 5s)
     {
-        auto counting = std::make_unique<CountingEchoer>(sockets);
+        auto counting = std::make_unique<CountingEchoer>(sockets, lookupTimeout);
         echoer = counting.get();
         ping = std::make_unique<THIPing>(THIPing::Settings{1, timeout, sockets}, std::move(counting));
         ping->host.link([host] { return Value(host); });
@@ -158,6 +161,23 @@ private slots:
         QCOMPARE(probe.successes, 0);
         QCOMPARE(probe.echoer->echoes, 0);
         QCOMPARE(probe.echoer->lookups, lookups);
+    }
+
+    // A name server that never answers would hold the window for as long as
+    // the resolver retries (10 s and more); the probe gives up at its limit.
+    void aLookupThatNeverEndsIsAbandonedAtTheLimit()
+    {
+        ENTER_LOOPBACK_ONLY();
+        ENTER_SILENT_RESOLVER();
+        Probe probe(QString::fromLatin1(kNameOnlyDnsKnows), IcmpSockets::Any, 1ms, 500ms);
+        QElapsedTimer clock;
+        clock.start();
+        probe.run();
+        const qint64 ms = clock.elapsed();
+        QCOMPARE(probe.failures, 1);
+        QCOMPARE(probe.echoer->lookups, 1);
+        QCOMPARE(probe.echoer->echoes, 0);
+        QVERIFY2(ms >= 450 && ms < 3000, qPrintable(QString::number(ms)));
     }
 
     void unansweredEchoFails_data()

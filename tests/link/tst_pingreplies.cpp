@@ -15,7 +15,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Forged { Reply, WrongSequence, WrongIdentifier, BadChecksum, Unreachable, UnreachableForOther };
+enum class Forged {
+    Reply,
+    WrongSequence,
+    WrongIdentifier,
+    BadChecksum,
+    Unreachable,
+    UnreachableForOther,
+    ReplyFromOther,          // our echo's reply, sent by 127.0.0.2
+    UnreachableFromRouter,   // sent by 127.0.0.2 about our echo to 127.0.0.1
+    UnreachableForOtherHost, // quotes our echo as if it went to 127.0.0.3
+};
+
+// Sent from 127.0.0.2 rather than from the probed 127.0.0.1.
+bool fromOther(Forged kind)
+{
+    return kind == Forged::ReplyFromOther || kind == Forged::UnreachableFromRouter;
+}
 
 using Packet = std::vector<std::uint8_t>;
 
@@ -36,10 +52,13 @@ Packet forge(Forged kind, const Packet &request)
 {
     const std::size_t ihl = std::size_t(request[0] & 0x0F) * 4;
     Packet echo(request.begin() + std::ptrdiff_t(ihl), request.end());
-    if (kind == Forged::Unreachable || kind == Forged::UnreachableForOther) {
+    if (kind == Forged::Unreachable || kind == Forged::UnreachableForOther || kind == Forged::UnreachableFromRouter
+        || kind == Forged::UnreachableForOtherHost) {
         Packet quoted(request.begin(), request.begin() + std::ptrdiff_t(ihl + IcmpPacket::kHeaderSize));
         if (kind == Forged::UnreachableForOther)
             put16(quoted, ihl + 6, std::uint16_t(((quoted[ihl + 6] << 8) | quoted[ihl + 7]) + 1));
+        if (kind == Forged::UnreachableForOtherHost)
+            quoted[19] = 3; // destination 127.0.0.3
         Packet error{ICMP_DEST_UNREACH, ICMP_HOST_UNREACH, 0, 0, 0, 0, 0, 0};
         error.insert(error.end(), quoted.begin(), quoted.end());
         seal(error);
@@ -64,18 +83,29 @@ class Responder
 public:
     Responder(QList<Forged> forged, int answerAt = 1, int about = 1)
         : m_fd(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP))
+        , m_other(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP))
     {
-        if (m_fd >= 0)
+        // Bound, a raw socket sends from that address: all of 127/8 is this machine's.
+        sockaddr_in other{};
+        other.sin_family = AF_INET;
+        other.sin_addr.s_addr = htonl(0x7F000002);
+        if (m_other >= 0 && ::bind(m_other, reinterpret_cast<const sockaddr *>(&other), sizeof other) != 0) {
+            ::close(m_other);
+            m_other = -1;
+        }
+        if (ready())
             m_thread = std::thread([=, this] { serve(forged, answerAt, about); });
     }
     ~Responder()
     {
         if (m_thread.joinable())
             m_thread.join();
-        if (m_fd >= 0)
-            ::close(m_fd);
+        for (int fd : {m_fd, m_other}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
     }
-    bool ready() const { return m_fd >= 0; }
+    bool ready() const { return m_fd >= 0 && m_other >= 0; }
 
 private:
     void serve(const QList<Forged> &forged, int answerAt, int about)
@@ -96,11 +126,12 @@ private:
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         for (Forged kind : forged) {
             const Packet packet = forge(kind, requests[std::size_t(about - 1)]);
-            ::sendto(m_fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+            ::sendto(fromOther(kind) ? m_other : m_fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
         }
     }
 
     int m_fd;
+    int m_other;
     std::thread m_thread;
 };
 
@@ -148,6 +179,13 @@ private slots:
             QTest::addRow("%s, unreachable for another echo", kind) << sockets << QList{UnreachableForOther} << false;
             QTest::addRow("%s, strangers, then ours", kind)
                 << sockets << QList{WrongSequence, BadChecksum, UnreachableForOther, Reply} << true;
+            QTest::addRow("%s, echo reply from another address", kind) << sockets << QList{ReplyFromOther} << false;
+            QTest::addRow("%s, a router's unreachable for our echo", kind)
+                << sockets << QList{UnreachableFromRouter} << true;
+            QTest::addRow("%s, unreachable for our echo to another host", kind)
+                << sockets << QList{UnreachableForOtherHost} << false;
+            QTest::addRow("%s, forged from another address, then ours", kind)
+                << sockets << QList{ReplyFromOther, UnreachableForOtherHost, Reply} << true;
         }
     }
     void onlyAnAnswerToOurEchoCounts()

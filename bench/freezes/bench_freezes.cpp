@@ -1,0 +1,144 @@
+// The window's longest freeze for each way a board (or its name server) can
+// fail: the wall time of one click's blocking call, at the window's own
+// time-outs (5 s connect, 10 s without a byte, 60 s in all, 5 s for the
+// probe's lookup), and whether the reply box kept its reply. Everything
+// runs on 127.0.0.1; the name server cases need a network and mount
+// namespace of their own and are left out where none can be had.
+//   bench_freezes [--only NAME]   (offscreen unless QT_QPA_PLATFORM says otherwise)
+#include "Figures.h"
+#include "LoopbackOnly.h"
+#include "RunningMainForm.h"
+#include "SilentResolver.h"
+#include "TestHttpServer.h"
+
+#include <QApplication>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+namespace {
+
+using Handler = std::function<void(int fd, const TestHttpServer::Request &)>;
+
+void repeatUntilClosed(int fd, const QByteArray &piece, int everyMs = 0)
+{
+    while (TestHttpServer::writeAll(fd, piece)) {
+        pollfd ready{fd, POLLIN, 0};
+        if (everyMs > 0 && ::poll(&ready, 1, everyMs) > 0)
+            return;
+    }
+}
+
+void untilClosed(int fd)
+{
+    char scratch[4096];
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        const int n = ::poll(&ready, 1, 100);
+        if (n < 0 || (n > 0 && ::recv(fd, scratch, sizeof scratch, 0) <= 0))
+            return;
+    }
+}
+
+struct Fault {
+    const char *name;
+    Handler handler;
+    bool namedHost = false; // the host box names a host only a silent name server knows
+    bool probe = false;     // "Тест" rather than a GET
+};
+
+QList<Fault> faults()
+{
+    QByteArray manyLines = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 100000; ++i)
+        manyLines += "X-Line-" + QByteArray::number(i) + ": x\r\n";
+    return {
+        {"endless body", [](int fd, const TestHttpServer::Request &) {
+             if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
+                 repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
+         }},
+        {"100 Continue storm", [](int fd, const TestHttpServer::Request &) {
+             repeatUntilClosed(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+         }},
+        {"100,000 header lines", [manyLines](int fd, const TestHttpServer::Request &) {
+             TestHttpServer::writeAll(fd, manyLines);
+             untilClosed(fd);
+         }},
+        {"head dribbled, a byte every 100 ms", [](int fd, const TestHttpServer::Request &) {
+             if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
+                 repeatUntilClosed(fd, "X", 100);
+         }},
+        {"redirect to a server that never answers", [](int fd, const TestHttpServer::Request &req) {
+             if (req.target != "/silent")
+                 TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
+             untilClosed(fd);
+         }},
+        {"status line, then close", [](int fd, const TestHttpServer::Request &) {
+             TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n");
+         }},
+        {"accepted, never answered", [](int fd, const TestHttpServer::Request &) { untilClosed(fd); }},
+        {"4 body bytes, then silence", [](int fd, const TestHttpServer::Request &) {
+             TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabcd");
+             untilClosed(fd);
+         }},
+        {"name server never answers, GET", {}, true, false},
+        {"name server never answers, \"Тест\"", {}, true, true},
+    };
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const char *only = nullptr;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
+    }
+    dropProxyEnvironment();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    for (const Fault &fault : faults()) {
+        if (only && !std::strstr(fault.name, only))
+            continue;
+        std::optional<LoopbackOnly> ns;
+        std::optional<SilentResolver> resolver;
+        if (fault.namedHost) {
+            ns.emplace(LoopbackOnly::Setup{});
+            resolver.emplace();
+            if (!ns->ready() || !resolver->ready()) {
+                std::printf("freeze, %s: skipped (no namespace of our own)\n", fault.name);
+                continue;
+            }
+        }
+        TestHttpServer server;
+        server.setHandler(fault.handler);
+        RunningMainForm form; // the window's own time-outs
+        form.pointAt(server.port());
+        if (fault.namedHost)
+            RunningMainForm::retype(form.host, QString::fromLatin1(kNameOnlyDnsKnows));
+        form.reply->setText(QStringLiteral("kept"));
+        QApplication::processEvents();
+
+        const auto start = std::chrono::steady_clock::now();
+        if (fault.probe)
+            form.schema->probe.doPing({});
+        else
+            form.schema->urlJoiner.doStrCat(Value("/digital/13"));
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const QString shown = form.reply->text();
+        std::printf("freeze, %s: %.2f s; reply box %s\n", fault.name, s,
+                    shown == QStringLiteral("kept") ? "kept its reply"
+                                                    : qPrintable(QStringLiteral("shows %1 characters").arg(shown.size())));
+        std::fflush(stdout);
+    }
+    return 0;
+}
