@@ -25,7 +25,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ctest --test-dir "$WIN_BUILD" --output-on-failure --parallel "$(nproc)" --timeout 300
+# Two at a time: every Wine process goes through the one Wine server, and
+# with more at once a test's requests can miss their 1 s limits.
+ctest --test-dir "$WIN_BUILD" --output-on-failure --parallel 2 --timeout 300
 
 # The download, as a user gets it.
 zip=$(ls "$WIN_BUILD"/korvane-*-win64.zip)

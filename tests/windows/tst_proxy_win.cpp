@@ -240,7 +240,7 @@ private slots:
         InternetSettings settings;
         settings.set({}, {}, "http://127.0.0.1:" + QByteArray::number(script.port()) + "/proxy.pac");
         const Http::Result result = Http::get(QStringLiteral("http://board.invalid:8080/digital/4/1"));
-        QCOMPARE(script.requests(), 1);
+        QVERIFY(script.requests() >= 1); // Wine's client may fetch it more than once
         QCOMPARE(proxy.requests(), 1);
         QCOMPARE(result.body, QByteArray("via proxy"));
     }
