@@ -8,9 +8,9 @@
 #   KORVANE_WIN_JOBS   parallel compile jobs (default: every core)
 source "$(dirname "$0")/common.sh"
 
-WIN_PACKAGES=(build-essential cmake ninja-build perl python3 dpkg-dev qt6-base-dev qt6-base-dev-tools
+WIN_PACKAGES=(build-essential cmake ninja-build perl dpkg-dev qt6-base-dev qt6-base-dev-tools libcurl4-openssl-dev
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb xauth xdotool iproute2 util-linux
-  nsis zip)
+  nsis unzip)
 
 source "$ROOT/scripts/windows-env.sh"
 JOBS=${KORVANE_WIN_JOBS:-$(nproc)}
@@ -97,7 +97,7 @@ build_qt() {
   # The stamp names the version and the options, so that changing either builds again.
   stamp=$WIN_CACHE/qt/.korvane-qt-$version-$(printf '%s\n' "${options[@]}" | md5sum | cut -c1-8)
   [ -e "$stamp" ] && return 0
-  echo "Building Qt $version for Windows (about 15 minutes on 2 cores)"
+  echo "Building Qt $version for Windows (about 12 minutes on 2 cores)"
   local src
   src=$(fetch_source qt6-base "$version")
   # A build cut short goes on where it stopped.
