@@ -43,7 +43,7 @@ QString textOf(const QWidget *w)
 
 void walk(const QWidget *w, int parent, QList<DumpedWidget> &out, QList<const QWidget *> *widgets)
 {
-    out.append({parent, qtClassOf(w), w->geometry(), w->isHidden(), textOf(w)});
+    out.append({parent, qtClassOf(w), w->geometry(), w->isHidden(), textOf(w), w->accessibleName()});
     if (widgets)
         widgets->append(w);
     // A tab widget builds its bar, stack and pages itself; the bare side does the same.
@@ -124,6 +124,8 @@ std::unique_ptr<QWidget> rebuild(const QList<DumpedWidget> &dump, QList<QWidget 
         const DumpedWidget &d = dump[i];
         QWidget *w = make(d, made.value(d.parent, window.get()));
         w->setGeometry(d.geometry);
+        if (!d.name.isEmpty())
+            w->setAccessibleName(d.name);
         w->setVisible(!d.hidden);
         made.append(w);
     }
@@ -141,7 +143,7 @@ bool write(const QList<DumpedWidget> &dump, const QString &path)
     for (const DumpedWidget &w : dump) {
         const QRect &g = w.geometry;
         s << w.parent << '\t' << w.qtClass << '\t' << g.x() << '\t' << g.y() << '\t' << g.width()
-          << '\t' << g.height() << '\t' << int(w.hidden) << '\t' << escaped(w.text) << '\n';
+          << '\t' << g.height() << '\t' << int(w.hidden) << '\t' << escaped(w.text) << '\t' << escaped(w.name) << '\n';
     }
     return true;
 }
@@ -155,11 +157,11 @@ QList<DumpedWidget> read(const QString &path)
     QTextStream s(&f);
     while (!s.atEnd()) {
         const QStringList cols = s.readLine().split(u'\t');
-        if (cols.size() < 8)
+        if (cols.size() < 9)
             continue;
         out.append({cols[0].toInt(), cols[1],
                     QRect(cols[2].toInt(), cols[3].toInt(), cols[4].toInt(), cols[5].toInt()),
-                    cols[6] == u"1", unescaped(cols[7])});
+                    cols[6] == u"1", unescaped(cols[7]), unescaped(cols[8])});
     }
     return out;
 }
