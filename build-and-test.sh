@@ -9,6 +9,10 @@ build "$BUILD" -DKORVANE_WERROR=$werror
 
 run_isolated ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 300
 
+# What the Windows program's tests need is fetched and built here, outside
+# the namespace they run in; once made, it is kept in a cache.
+bash "$ROOT/scripts/windows-deps.sh"
+
 for extra in "$ROOT"/scripts/test-*.sh; do
   [ -e "$extra" ] || continue
   run_isolated bash "$extra" "$BUILD"

@@ -4,6 +4,10 @@
 #include "CurlOptions.h"
 #include "HttpTransfer.h"
 
+#ifdef _WIN32
+#include "HttpProxyWin.h"
+#endif
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -97,6 +101,13 @@ Result exchange(const QString &text, const Options &options)
         .set(CURLOPT_QUICK_EXIT, 1L)
         .set(CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()))
         .set(CURLOPT_TIMEOUT_MS, long(options.totalTimeout.count()));
+#ifdef _WIN32
+    // The proxy the user's Internet settings name for this address, as the
+    // system's own client would take it; none set leaves libcurl direct,
+    // not looking at the environment.
+    const QByteArray proxy = systemProxyFor(url);
+    set.set(CURLOPT_PROXY, proxy.constData());
+#endif
     transfer.attach(set);
     if (!set.allSet())
         return failed(set.failure());

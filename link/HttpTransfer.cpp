@@ -5,6 +5,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #endif
+#ifdef _WIN32
+#include <winsock2.h>
+#include <mstcpip.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -123,6 +127,18 @@ bool HttpTransfer::socketReceived()
                                                : info.tcpi_bytes_received > m_lastSocketBytes;
     m_lastSocket = m_socket;
     m_lastSocketBytes = info.tcpi_bytes_received;
+    return more;
+#elif defined(_WIN32)
+    // The same count on Windows 10 and later.
+    DWORD version = 0;
+    TCP_INFO_v0 info{};
+    DWORD size = 0;
+    if (m_socket == CURL_SOCKET_BAD
+        || WSAIoctl(m_socket, SIO_TCP_INFO, &version, sizeof version, &info, sizeof info, &size, nullptr, nullptr) != 0)
+        return false;
+    const bool more = m_socket != m_lastSocket ? info.BytesIn > 0 : info.BytesIn > m_lastSocketBytes;
+    m_lastSocket = m_socket;
+    m_lastSocketBytes = info.BytesIn;
     return more;
 #else
     return false;

@@ -1,6 +1,6 @@
 #include "Readiness.h"
 
-#include <poll.h>
+#include "SocketApi.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,9 +12,10 @@ Readiness waitFor(int fd, short events, std::chrono::milliseconds limit, int wak
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         const int ms = int(std::clamp<long long>(left.count(), 0, 1 << 30));
-        pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}}; // poll skips a negative fd
-        const int n = ::poll(fds, 2, ms);
-        if (n < 0 && errno == EINTR)
+        // Only the descriptors there are: Windows takes no negative one.
+        pollfd fds[2] = {net::pollEntry(fd, events), net::pollEntry(wakeFd, POLLIN)};
+        const int n = net::poll(fds, wakeFd < 0 ? 1 : 2, ms);
+        if (n < 0 && net::lastError() == EINTR)
             continue;
         if (n < 0)
             return Readiness::Failed;

@@ -1,11 +1,14 @@
 #include "TcpListener.h"
 
 #include "Readiness.h"
+#include "SocketApi.h"
 
+#ifndef _WIN32
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -29,6 +32,22 @@ const char *loopbackName(TcpListener::Loopback family)
     return family == TcpListener::Loopback::V6 ? "::1" : "127.0.0.1";
 }
 
+// A stream socket that is not inherited by child processes; non-blocking
+// when asked.
+int streamSocket(int family, int protocol, bool nonBlocking)
+{
+#ifdef _WIN32
+    if (!net::started())
+        return -1;
+    UniqueFd fd(int(::socket(family, SOCK_STREAM, protocol)));
+    if (fd.valid() && nonBlocking && !net::setNonBlocking(fd.get(), true))
+        return -1;
+    return fd.release();
+#else
+    return ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), protocol);
+#endif
+}
+
 } // namespace
 
 TcpListener TcpListener::open(const std::string &address, std::uint16_t port, std::string &error,
@@ -46,19 +65,21 @@ TcpListener TcpListener::open(const std::string &address, std::uint16_t port, st
     error = "no address to listen on";
     TcpListener listener;
     for (auto *ai = found; ai && !listener.valid(); ai = ai->ai_next) {
-        UniqueFd fd(::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                             ai->ai_protocol));
+        UniqueFd fd(streamSocket(ai->ai_family, ai->ai_protocol, true));
+#ifndef _WIN32
         // A restart must not wait for the last run's connections in TIME_WAIT.
+        // (On Windows the option would let another program take the port.)
         const int on = 1;
         if (fd.valid())
             ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+#endif
         if (fd.valid() && ::bind(fd.get(), ai->ai_addr, ai->ai_addrlen) == 0
             && ::listen(fd.get(), backlog) == 0) {
             const std::uint16_t bound = boundPort(fd.get());
             listener = TcpListener(std::move(fd), bound);
         } else {
             error = "cannot listen on " + address + " port " + std::to_string(port) + ": "
-                    + std::strerror(errno);
+                    + std::strerror(net::lastError());
         }
     }
     ::freeaddrinfo(found);
@@ -100,19 +121,27 @@ TcpListener::Accepted TcpListener::accept(std::chrono::milliseconds limit, int w
         taken.outcome = Accepted::Outcome::Woken;
         return taken;
     case Readiness::Failed:
-        taken.error = errno;
+        taken.error = net::lastError();
         return taken;
     case Readiness::Ready:
         break;
     }
+#ifdef _WIN32
+    // A Windows connection takes the listener's non-blocking mode: undo it.
+    taken.fd.reset(int(::accept(m_fd.get(), nullptr, nullptr)));
+    if (taken.fd.valid() && !net::setNonBlocking(taken.fd.get(), false))
+        taken.fd.reset();
+#else
     taken.fd.reset(::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+#endif
+    const int error = net::lastError();
     if (taken.fd.valid()) {
         taken.outcome = Accepted::Outcome::Connection;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    } else if (error == EAGAIN || error == EWOULDBLOCK) {
         // Gone again before we took it (reset by its client, or taken by another thread).
         taken.outcome = Accepted::Outcome::TimedOut;
     } else {
-        taken.error = errno;
+        taken.error = error;
     }
     return taken;
 }
@@ -121,7 +150,7 @@ std::uint16_t TcpListener::closedPort(Loopback family)
 {
     // The system handed the port out and nobody listens on it now; nothing
     // stops another program from taking it next, which is as good as it gets.
-    const UniqueFd fd(::socket(family == Loopback::V6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const UniqueFd fd(streamSocket(family == Loopback::V6 ? AF_INET6 : AF_INET, 0, false));
     sockaddr_storage addr{};
     socklen_t size;
     if (family == Loopback::V6) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <unistd.h>
+#include "SocketApi.h"
 
 #include <utility>
 
@@ -32,7 +32,7 @@ public:
     void reset(int fd = -1) noexcept
     {
         if (m_fd >= 0)
-            ::close(m_fd);
+            net::closeSocket(m_fd);
         m_fd = fd;
     }
 

@@ -4,6 +4,20 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+namespace {
+// What the system itself makes of bytes in its ANSI code page.
+QString inAnsiCodePage(const QByteArray &bytes)
+{
+    std::wstring wide(size_t(bytes.size()), L'\0');
+    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.constData(), int(bytes.size()), wide.data(), int(wide.size()));
+    return QString::fromWCharArray(wide.data(), n);
+}
+} // namespace
+#endif
+
 using namespace std::chrono_literals;
 using Behaviour = TestHttpServer::Behaviour;
 
@@ -100,7 +114,15 @@ private slots:
         QTest::newRow("up to a NUL") << 200 << QByteArray("{\"a\"\0tail", 9) << "{\"a\"";
         QTest::newRow("3,000 bytes") << 200 << QByteArray(3000, 'x') << QString(3000, 'x');
         QTest::newRow("32,767 characters") << 200 << QByteArray(32767, 'y') << QString(32767, 'y');
+#ifdef Q_OS_WIN
+        // Windows reads a reply in the system's ANSI code page, not as UTF-8.
+        QByteArray high;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            high += char(b);
+        QTest::newRow("ANSI text") << 200 << high << inAnsiCodePage(high);
+#else
         QTest::newRow("UTF-8 text") << 200 << QStringLiteral("Пин D4").toUtf8() << "Пин D4";
+#endif
         QTest::newRow("root record")
             << 200 << QByteArray(R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})")
             << R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})";
@@ -133,6 +155,11 @@ private slots:
             << QByteArray(32768, 'y') << QString(32766, 'y') + u'…' << "Размер ответа в байтах: 32 768";
         QTest::newRow("16 MiB")
             << QByteArray(16 << 20, 'y') << QString(32766, 'y') + u'…' << "Размер ответа в байтах: 16 777 216";
+#ifdef Q_OS_WIN
+        const QString e = inAnsiCodePage("\xE9");
+        QTest::newRow("ANSI text, 40,000 bytes")
+            << QByteArray(40000, '\xE9') << e.repeated(32766) + u'…' << "Размер ответа в байтах: 40 000";
+#else
         QTest::newRow("32,767 two-byte characters")
             << QString(32767, u'я').toUtf8() << QString(32767, u'я') << "";
         // Decoding stops inside a character: it is left out, not garbled.
@@ -145,6 +172,7 @@ private slots:
         QTest::newRow("four-byte characters, 80,001 bytes")
             << ("x" + emoji.repeated(20000).toUtf8()) << "x" + emoji.repeated(16382) + u'…'
             << "Размер ответа в байтах: 80 001";
+#endif
         QTest::newRow("a NUL in the head") << QByteArray("head\0", 5).append(QByteArray(40000, 'y')) << "head"
                                            << "Размер ответа в байтах: 40 005";
     }

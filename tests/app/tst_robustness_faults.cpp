@@ -1,13 +1,12 @@
 #include "LoopbackOnly.h"
 #include "RunningMainForm.h"
 #include "SilentResolver.h"
+#include "SocketApi.h"
 #include "TestHttpServer.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <poll.h>
-#include <sys/socket.h>
 
 #include <functional>
 
@@ -24,8 +23,8 @@ using Handler = std::function<void(int fd, const TestHttpServer::Request &)>;
 void repeatUntilClosed(int fd, const QByteArray &piece, int everyMs = 0)
 {
     while (TestHttpServer::writeAll(fd, piece)) {
-        pollfd ready{fd, POLLIN, 0};
-        if (everyMs > 0 && ::poll(&ready, 1, everyMs) > 0)
+        pollfd ready = net::pollEntry(fd, POLLIN);
+        if (everyMs > 0 && net::poll(&ready, 1, everyMs) > 0)
             return;
     }
 }
@@ -35,8 +34,8 @@ void untilClosed(int fd)
 {
     char scratch[4096];
     for (int i = 0; i < 300; ++i) {
-        pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, 100) > 0 && ::recv(fd, scratch, sizeof scratch, 0) <= 0)
+        pollfd ready = net::pollEntry(fd, POLLIN);
+        if (net::poll(&ready, 1, 100) > 0 && ::recv(fd, scratch, sizeof scratch, 0) <= 0)
             return;
     }
 }

@@ -2,7 +2,12 @@
 #include "HttpExchange.h"
 #include "LoopbackOnly.h"
 #include "SilentResolver.h"
+#include "SocketApi.h"
 #include "TestHttpServer.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,8 +15,6 @@
 #include <QTest>
 
 #include <curl/curl.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 #include <functional>
 
@@ -42,8 +45,8 @@ void untilClosed(int fd, std::chrono::milliseconds limit = 30s)
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char scratch[4096];
     while (std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, 100) > 0 && ::recv(fd, scratch, sizeof scratch, 0) <= 0)
+        pollfd ready = net::pollEntry(fd, POLLIN);
+        if (net::poll(&ready, 1, 100) > 0 && ::recv(fd, scratch, sizeof scratch, 0) <= 0)
             return;
     }
 }
@@ -53,8 +56,8 @@ void repeatUntilClosed(int fd, const QByteArray &piece, std::chrono::millisecond
 {
     while (TestHttpServer::writeAll(fd, piece)) {
         if (every > 0ms) {
-            pollfd ready{fd, POLLIN, 0};
-            if (::poll(&ready, 1, int(every.count())) > 0)
+            pollfd ready = net::pollEntry(fd, POLLIN);
+            if (net::poll(&ready, 1, int(every.count())) > 0)
                 return; // the client hung up (or sent more, which it never does)
         }
     }
@@ -128,9 +131,11 @@ private slots:
         QVERIFY(!req.hasHeader("Range"));
         QVERIFY(!req.hasHeader("Authorization"));
 
+#ifndef Q_OS_WIN // there libcurl is linked as usual
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));
         QVERIFY(maps.readAll().contains("libcurl.so.4"));
+#endif
     }
 
     void typedTextArrivesEncodedAndAddsNoHeader()
@@ -413,6 +418,11 @@ private slots:
         QCOMPARE(r.code, int(CURLE_ABORTED_BY_CALLBACK));
         QVERIFY2(ms >= 900 && ms < 5000, qPrintable(QString::number(ms)));
 
+#ifdef Q_OS_WIN
+        // Windows counts a connection's bytes (SIO_TCP_INFO); Wine does not.
+        if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+            QSKIP("Wine does not count a connection's bytes for a head line not yet whole");
+#endif
         // A head that comes a byte at a time, never a whole line, progresses
         // too: only the total time-out ends it.
         server.setHandler([](int fd, const TestHttpServer::Request &) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef _WIN32
+#include "LoopbackOnlyWin.h"
+#else
+
 #include <QTest>
 
 #include <fcntl.h>
@@ -84,3 +88,5 @@ private:
     LoopbackOnly ns_(LoopbackOnly::Setup{__VA_ARGS__});                                            \
     if (!ns_.ready())                                                                              \
         QSKIP("needs a network namespace of its own (root or CAP_SYS_ADMIN)");
+
+#endif

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef _WIN32
+#include "SilentResolverWin.h"
+#else
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sched.h>
@@ -73,3 +77,5 @@ inline constexpr char kNameOnlyDnsKnows[] = "board.korvane.test";
     SilentResolver resolver_;                                                                      \
     if (!resolver_.ready())                                                                        \
         QSKIP("needs a mount namespace of its own to point resolv.conf at 127.0.0.1 (root or CAP_SYS_ADMIN)");
+
+#endif

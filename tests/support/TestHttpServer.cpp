@@ -1,14 +1,17 @@
 #include "TestHttpServer.h"
 
 #include "Readiness.h"
+#include "SocketApi.h"
 #include "TcpListener.h"
 #include "WakePipe.h"
 
+#ifndef _WIN32
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -141,7 +144,7 @@ struct TestHttpServer::Impl {
                 return true;
             if (r == 1) {
                 const ssize_t n = ::recv(fd, scratch, sizeof scratch, 0);
-                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+                if (n == 0 || (n < 0 && net::lastError() != EINTR && net::lastError() != EAGAIN))
                     return true;
             }
         }
@@ -167,7 +170,7 @@ struct TestHttpServer::Impl {
             if (r == 0)
                 continue;
             const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n < 0 && errno == EINTR)
+            if (n < 0 && net::lastError() == EINTR)
                 continue;
             if (n <= 0)
                 return false;
@@ -207,13 +210,19 @@ struct TestHttpServer::Impl {
         case Behaviour::ResetMidBody: {
             writeAll(fd, statusLine + headers(size) + s.body.left(size / 2));
             // A reset drops whatever is still queued; let the half body go out first.
+#ifdef _WIN32
+            // Windows does not tell how much is still queued; on loopback
+            // it has gone well within this.
+            waitFor(fd, 0, 200);
+#else
             for (int i = 0, queued = 1; i < 20 && queued > 0 && !stopping; ++i) {
                 if (::ioctl(fd, SIOCOUTQ, &queued) < 0 || queued == 0)
                     break;
                 waitFor(fd, 0, 50);
             }
+#endif
             const linger reset{1, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&reset), sizeof reset);
             return; // the close that follows sends the RST
         }
         case Behaviour::RedirectLoop:
@@ -251,7 +260,7 @@ struct TestHttpServer::Impl {
         }
         std::lock_guard lock(mutex);
         openFds.erase(fd);
-        ::close(fd);
+        net::closeSocket(fd);
         finished.push_back(id);
     }
 
@@ -291,9 +300,11 @@ struct TestHttpServer::Impl {
 TestHttpServer::TestHttpServer()
     : d(std::make_unique<Impl>())
 {
+#ifndef _WIN32
     // Handlers may write() to a peer that has gone; that must not end the test.
     static std::once_flag sigpipe;
     std::call_once(sigpipe, [] { std::signal(SIGPIPE, SIG_IGN); });
+#endif
 
     d->listener = TcpListener::loopback(TcpListener::Loopback::V4, 64);
     d->acceptor = std::thread([this] { d->acceptLoop(); });
@@ -324,8 +335,8 @@ quint16 TestHttpServer::closedPort()
 bool TestHttpServer::writeAll(int fd, const QByteArray &data)
 {
     for (qsizetype sent = 0; sent < data.size();) {
-        const ssize_t n = ::send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
+        const ssize_t n = ::send(fd, data.constData() + sent, size_t(data.size() - sent), net::kNoSigPipe);
+        if (n < 0 && net::lastError() == EINTR)
             continue;
         if (n <= 0)
             return false;

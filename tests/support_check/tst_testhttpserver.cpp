@@ -2,11 +2,12 @@
 
 #include <QtTest>
 
+#include "SocketApi.h"
+
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#endif
 
 #include <memory>
 
@@ -22,20 +23,24 @@ struct Client {
 
     explicit Client(quint16 port)
     {
+#ifdef _WIN32
+        fd = net::started() ? int(::socket(AF_INET, SOCK_STREAM, 0)) : -1;
+#else
         fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+#endif
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = htons(port);
         if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) {
-            ::close(fd);
+            net::closeSocket(fd);
             fd = -1;
         }
     }
     ~Client()
     {
         if (fd >= 0)
-            ::close(fd);
+            net::closeSocket(fd);
     }
     bool send(const QByteArray &data) const { return TestHttpServer::writeAll(fd, data); }
 
@@ -44,9 +49,9 @@ struct Client {
     {
         QByteArray all;
         char chunk[65536];
-        pollfd p{fd, POLLIN, 0};
+        pollfd p = net::pollEntry(fd, POLLIN);
         bool eof = false;
-        while (::poll(&p, 1, 10000) == 1) {
+        while (net::poll(&p, 1, 10000) == 1) {
             const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
             if (n <= 0) {
                 eof = true;

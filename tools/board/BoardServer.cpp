@@ -3,7 +3,7 @@
 #include "ClientConnection.h"
 #include "RequestLine.h"
 
-#include <poll.h>
+#include "SocketApi.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,12 +95,12 @@ int BoardServer::run(BoardState &state, std::FILE *log)
         auto now = Clock::now();
         const bool accepting = clients.size() < kMaxConnections && now >= acceptPausedUntil;
         fds.clear();
-        fds.push_back({accepting ? m_listener.fd() : -1, POLLIN, 0});
+        fds.push_back(net::pollEntry(accepting ? m_listener.fd() : -1, POLLIN));
         auto wake = Clock::time_point::max();
         if (clients.size() < kMaxConnections && !accepting)
             wake = acceptPausedUntil;
         for (const auto &client : clients) {
-            fds.push_back({client.fd(), client.events(), 0});
+            fds.push_back(net::pollEntry(client.fd(), client.events()));
             wake = std::min(wake, client.deadline());
         }
         int timeout = -1; // idle: nobody to wait for but the next client
@@ -108,7 +108,7 @@ int BoardServer::run(BoardState &state, std::FILE *log)
             timeout = int(std::clamp<long long>(
                 std::chrono::ceil<std::chrono::milliseconds>(wake - now).count(), 0, 60000));
 
-        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+        if (net::poll(fds.data(), unsigned(fds.size()), timeout) < 0 && net::lastError() != EINTR)
             return 1;
 
         now = Clock::now();

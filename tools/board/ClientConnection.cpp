@@ -1,7 +1,6 @@
 #include "ClientConnection.h"
 
-#include <poll.h>
-#include <sys/socket.h>
+#include "SocketApi.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +18,8 @@ constexpr std::size_t kMaxDrain = 1 << 20;
 
 bool wouldBlock(long n)
 {
-    return n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK);
+    const int error = net::lastError();
+    return n < 0 && (error == EINTR || error == EAGAIN || error == EWOULDBLOCK);
 }
 
 bool headEnded(const std::string &data)
@@ -32,6 +32,9 @@ bool headEnded(const std::string &data)
 ClientConnection::ClientConnection(UniqueFd fd, Clock::time_point now)
     : m_fd(std::move(fd)), m_deadline(now + kIoTime)
 {
+#ifdef _WIN32
+    net::setNonBlocking(m_fd.get(), true); // net::kDontWait is no flag there
+#endif
 }
 
 short ClientConnection::events() const
@@ -92,7 +95,7 @@ void ClientConnection::read()
     char buffer[2048];
     while (m_data.size() < kMaxHead) {
         const auto want = std::min(sizeof buffer, kMaxHead - m_data.size());
-        const auto n = ::recv(m_fd.get(), buffer, want, MSG_DONTWAIT);
+        const auto n = ::recv(m_fd.get(), buffer, want, net::kDontWait);
         if (wouldBlock(n))
             return;
         if (n < 0) {
@@ -114,7 +117,7 @@ void ClientConnection::send(Clock::time_point now)
     while (m_done < m_data.size()) {
         // MSG_NOSIGNAL: a client that has gone away must not take the process with it.
         const auto n = ::send(m_fd.get(), m_data.data() + m_done, m_data.size() - m_done,
-                              MSG_NOSIGNAL | MSG_DONTWAIT);
+                              net::kNoSigPipe | net::kDontWait);
         if (wouldBlock(n))
             return;
         if (n <= 0) {
@@ -135,7 +138,7 @@ void ClientConnection::drain()
 {
     char buffer[4096];
     while (m_done < kMaxDrain) {
-        const auto n = ::recv(m_fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        const auto n = ::recv(m_fd.get(), buffer, sizeof buffer, net::kDontWait);
         if (wouldBlock(n))
             return;
         if (n <= 0)

@@ -21,7 +21,9 @@ int main(int argc, char **argv)
         return 2;
     }
 
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::string error;
     auto server = BoardServer::listen(options.address, options.port, error);
     if (!server) {

@@ -1,0 +1,75 @@
+# The Windows build (cross-built with cmake/mingw-w64.cmake): the platform's
+# probe and proxy, the program's resources, and the download, applied to the
+# targets the directories made. Included last, in place of Install.cmake.
+enable_language(RC)
+
+# The probe goes through the system's ICMP helper instead of Linux sockets,
+# and looks names up on its own (IcmpWinEchoer).
+get_target_property(link_sources korvane_link SOURCES)
+list(FILTER link_sources EXCLUDE REGEX "(IcmpSocket|IcmpSocketEchoer|IcmpPacket|IcmpReplyWait|NameLookup)\\.cpp$")
+set_property(TARGET korvane_link PROPERTY SOURCES ${link_sources})
+target_sources(korvane_link PRIVATE
+  ${PROJECT_SOURCE_DIR}/link/IcmpWinEchoer.cpp ${PROJECT_SOURCE_DIR}/link/IcmpWinEchoer.h
+  ${PROJECT_SOURCE_DIR}/link/HttpProxyWin.cpp ${PROJECT_SOURCE_DIR}/link/HttpProxyWin.h)
+target_link_libraries(korvane_link PUBLIC iphlpapi ws2_32 winhttp)
+# The connection's byte count (SIO_TCP_INFO) is in the headers from Windows 10.
+target_compile_definitions(korvane_link PRIVATE _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000003)
+target_link_libraries(korvane_net PUBLIC ws2_32)
+
+# korvane_resources(TARGET DESCRIPTION): the icon "ICON0" and a version record.
+function(korvane_resources target description)
+  set(KORVANE_EXE ${target})
+  set(KORVANE_DESCRIPTION ${description})
+  set(KORVANE_ICO ${PROJECT_SOURCE_DIR}/app/icons/korvane.ico)
+  configure_file(${PROJECT_SOURCE_DIR}/app/korvane.rc.in ${CMAKE_BINARY_DIR}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/${target}.rc)
+endfunction()
+
+# A window program: no console of its own.
+set_target_properties(korvane PROPERTIES WIN32_EXECUTABLE ON)
+korvane_resources(korvane-board "Korvane's simulated aREST board on 127.0.0.1")
+korvane_resources(korvane "Korvane: drives an aREST board over HTTP")
+
+# The download: the program and the simulator, and exactly the libraries and
+# Qt plugins they load.
+set(KORVANE_WIN_CACHE_QT ${KORVANE_WIN_CACHE}/qt)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+                OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(KORVANE_GCC_DLLS ${libgcc} DIRECTORY)
+set(KORVANE_RUNTIME_DLLS
+  ${KORVANE_GCC_DLLS}/libstdc++-6.dll
+  ${KORVANE_GCC_DLLS}/libgcc_s_seh-1.dll
+  /usr/${KORVANE_MINGW}/lib/libwinpthread-1.dll
+  ${KORVANE_WIN_CACHE_QT}/bin/Qt6Core.dll
+  ${KORVANE_WIN_CACHE_QT}/bin/Qt6Gui.dll
+  ${KORVANE_WIN_CACHE_QT}/bin/Qt6Widgets.dll
+  ${KORVANE_WIN_CACHE}/curl/bin/libcurl.dll)
+
+install(TARGETS korvane korvane-board RUNTIME DESTINATION .)
+install(FILES ${KORVANE_RUNTIME_DLLS} DESTINATION .)
+install(FILES ${KORVANE_WIN_CACHE_QT}/plugins/platforms/qwindows.dll DESTINATION platforms)
+install(FILES ${KORVANE_WIN_CACHE_QT}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
+# The libraries come with their symbols; the download needs none of them.
+install(CODE "
+  file(GLOB_RECURSE binaries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.exe\")
+  foreach(binary \${binaries})
+    execute_process(COMMAND ${CMAKE_STRIP} --strip-unneeded \${binary} COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()")
+
+set(CPACK_PACKAGE_NAME korvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Korvane developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop tool that drives an aREST board over HTTP")
+set(CPACK_SYSTEM_NAME win64)
+set(CPACK_GENERATOR ZIP)
+find_program(KORVANE_MAKENSIS makensis)
+if(KORVANE_MAKENSIS)
+  list(APPEND CPACK_GENERATOR NSIS)
+  set(CPACK_NSIS_EXECUTABLE ${KORVANE_MAKENSIS})
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY Korvane)
+  set(CPACK_NSIS_DISPLAY_NAME Korvane)
+  set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/app/icons/korvane.ico)
+  set(CPACK_NSIS_INSTALLED_ICON_NAME korvane.exe)
+  set(CPACK_PACKAGE_EXECUTABLES korvane Korvane)
+endif()
+include(CPack)

@@ -1,0 +1,156 @@
+#include "IcmpWinEchoer.h"
+
+// Windows only; on other systems this file builds to nothing, whoever lists it.
+#ifdef _WIN32
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <iphlpapi.h>
+#include <icmpapi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct AddrInfoDeleter {
+    void operator()(addrinfo *list) const { freeaddrinfo(list); }
+};
+
+struct IcmpHandle {
+    HANDLE h = IcmpCreateFile();
+    ~IcmpHandle()
+    {
+        if (h != INVALID_HANDLE_VALUE)
+            IcmpCloseHandle(h);
+    }
+    IcmpHandle() = default;
+    IcmpHandle(const IcmpHandle &) = delete;
+    IcmpHandle &operator=(const IcmpHandle &) = delete;
+};
+
+// One lookup handed to a thread of its own. Whoever of the two is last
+// frees it, so the thread may outlive the probe that started it.
+struct PendingLookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::optional<in_addr> address;
+};
+
+// Windows Sockets started for as long as it lives; each holder counts once.
+class WinsockUse
+{
+public:
+    WinsockUse()
+    {
+        WSADATA data;
+        m_started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }
+    ~WinsockUse()
+    {
+        if (m_started)
+            WSACleanup();
+    }
+    WinsockUse(const WinsockUse &) = delete;
+    WinsockUse &operator=(const WinsockUse &) = delete;
+
+private:
+    bool m_started = false;
+};
+
+} // namespace
+
+IcmpWinEchoer::IcmpWinEchoer() : IcmpWinEchoer(&IcmpWinEchoer::systemLookup) {}
+
+IcmpWinEchoer::IcmpWinEchoer(Lookup lookup, std::chrono::milliseconds limit)
+    : m_lookup(std::move(lookup))
+    , m_limit(limit)
+{
+    WSADATA data;
+    m_winsock = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+
+IcmpWinEchoer::~IcmpWinEchoer()
+{
+    if (m_winsock)
+        WSACleanup();
+}
+
+std::optional<in_addr> IcmpWinEchoer::resolve(const QString &host)
+{
+    const QByteArray text = host.toLocal8Bit();
+    // An empty box names no host (the classic resolver would take it for this
+    // machine), and a name cut short by a NUL would be another name.
+    if (text.isEmpty() || text.contains('\0') || !m_winsock)
+        return std::nullopt;
+    // inet_addr takes the dotted forms the classic resolver converts without
+    // asking anyone ("127.1" too); its one failure value is also an address.
+    const bool spaced = std::any_of(text.begin(), text.end(), [](char c) { return std::isspace(uchar(c)); });
+    if (!spaced) {
+        in_addr address{};
+        address.s_addr = inet_addr(text.constData());
+        if (address.s_addr != INADDR_NONE || text == "255.255.255.255")
+            return address;
+    }
+
+    auto pending = std::make_shared<PendingLookup>();
+    std::thread([pending, lookup = m_lookup, name = text.toStdString()] {
+        const WinsockUse winsock;
+        std::optional<in_addr> address = lookup(name);
+        const std::lock_guard lock(pending->mutex);
+        pending->address = address;
+        pending->finished = true;
+        pending->done.notify_all();
+    }).detach();
+    std::unique_lock lock(pending->mutex);
+    if (!pending->done.wait_for(lock, m_limit, [&] { return pending->finished; }))
+        return std::nullopt;
+    return pending->address;
+}
+
+std::optional<in_addr> IcmpWinEchoer::systemLookup(const std::string &name)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM; // one entry per address, not one per socket type
+    addrinfo *found = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return std::nullopt;
+    const std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
+    return reinterpret_cast<const sockaddr_in *>(list->ai_addr)->sin_addr;
+}
+
+bool IcmpWinEchoer::echo(in_addr to, int payloadSize, std::chrono::microseconds timeout)
+{
+    const IcmpHandle icmp;
+    if (icmp.h == INVALID_HANDLE_VALUE || payloadSize < 0 || payloadSize > 0xFFFF)
+        return false;
+    std::vector<char> request(std::size_t(payloadSize), 'K');
+    // One reply record, the echoed payload, and the room the helper wants
+    // for an error message and its own status block.
+    std::vector<char> reply(sizeof(ICMP_ECHO_REPLY) + std::size_t(payloadSize) + 8 + 16);
+    // Whole milliseconds; a wait shorter than one still waits one.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+    const DWORD replies = IcmpSendEcho(icmp.h, to.s_addr, request.data(), WORD(payloadSize), nullptr,
+                                       reply.data(), DWORD(reply.size()), DWORD(std::max<long long>(ms, 1)));
+    if (replies == 0)
+        return false;
+    // An error report from a router on the way counts as an answer; an echo
+    // reply counts only from the address that was probed.
+    const auto *record = reinterpret_cast<const ICMP_ECHO_REPLY *>(reply.data());
+    return record->Status != IP_SUCCESS || record->Address == to.s_addr;
+}
+
+std::unique_ptr<IcmpEchoer> makeIcmpEchoer(IcmpSockets)
+{
+    return std::make_unique<IcmpWinEchoer>();
+}
+
+#endif

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Windows program: cross-builds it, runs its tests under Wine, packs the
+# download, and checks that the unpacked download starts in a fresh Wine
+# prefix that knows nothing of the build, shows its window and fetches from a
+# board on loopback. Run inside a loopback-only network namespace, after
+# scripts/windows-deps.sh has filled the cache.
+source "$(dirname "$0")/common.sh"
+source "$ROOT/scripts/windows-env.sh"
+WIN_BUILD=${KORVANE_WIN_BUILD_DIR:-$ROOT/build-win}
+
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+start=$SECONDS
+KORVANE_WIN_BUILD_DIR=$WIN_BUILD bash "$ROOT/scripts/windows-build.sh" -DKORVANE_WERROR=$werror -DKORVANE_BENCH=OFF
+echo "Windows build and download: $((SECONDS - start)) s"
+
+# Wine's server makes the program's sockets, so it must be one started in
+# this namespace, not one left running outside it.
+wineserver -k 2>/dev/null || true
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -n "${fresh:-}" ] && WINEPREFIX=$fresh/prefix wineserver -k 2>/dev/null
+  [ -n "${fresh:-}" ] && rm -rf "$fresh"
+  return 0
+}
+trap cleanup EXIT
+
+# Two at a time: every Wine process goes through the one Wine server, and
+# with more at once a test's requests can miss their 1 s limits.
+ctest --test-dir "$WIN_BUILD" --output-on-failure --parallel 2 --timeout 300
+
+# The download, as a user gets it.
+zip=$(ls "$WIN_BUILD"/korvane-*-win64.zip)
+fresh=$(mktemp -d)
+unzip -q "$zip" -d "$fresh"
+program=$(ls "$fresh"/korvane-*-win64/korvane.exe)
+
+# A prefix of its own, and nothing of the build on the way: no WINEPATH, no
+# Qt variables, both programs started from their own folder. The board is
+# the download's simulator.
+env -i PATH="$PATH" HOME="$fresh" WINEPREFIX="$fresh/prefix" WINEARCH=win64 WINEDEBUG=-all \
+  WINEDLLOVERRIDES="mscoree,mshtml=" BOARD_LOG="$fresh/board.log" PROGRAM="$program" OUT="$WIN_BUILD" \
+  xvfb-run -a -s '-screen 0 1024x768x24' bash -s <<'INNER'
+set -u
+wineboot --init >/dev/null 2>&1
+cd "$(dirname "$PROGRAM")"
+wine korvane-board.exe --port 0 > "$BOARD_LOG" 2>&1 &
+board=$!
+for _ in $(seq 100); do grep -q '^Listening on' "$BOARD_LOG" && break; sleep 0.1; done
+BOARD_PORT=$(tr -d '\r' < "$BOARD_LOG" | sed -n 's/^Listening on .*:\([0-9]*\)$/\1/p')
+[ -n "$BOARD_PORT" ] || { echo "FAIL: the board did not start"; cat "$BOARD_LOG"; exit 1; }
+echo "PASS: the simulator listens on port $BOARD_PORT"
+wine korvane.exe > "$OUT/korvane-wine.log" 2>&1 &
+pid=$!
+id=
+for _ in $(seq 300); do
+  id=$(xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | head -n 1)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+[ -n "$id" ] || { echo "FAIL: no window"; cat "$OUT/korvane-wine.log"; exit 1; }
+echo "PASS: the window shows"
+# The host box has the focus: the board's address, its port, then "Тест".
+sleep 1
+xdotool windowfocus --sync "$id"
+xdotool key --delay 50 ctrl+a && xdotool type --delay 20 127.0.0.1
+xdotool key --delay 50 Tab ctrl+a && xdotool type --delay 20 "$BOARD_PORT"
+xdotool key --delay 50 Tab space
+# The reply is in once the board has logged it; then the window is closed
+# as a user closes it.
+for _ in $(seq 100); do tr -d '\r' < "$BOARD_LOG" | grep -q '^GET / -> 200$' && break; sleep 0.1; done
+xdotool windowfocus --sync "$id" key alt+F4
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { echo "FAIL: still running after its window was closed"; kill "$pid"; exit 1; }
+wait "$pid"; rc=$?
+[ "$rc" -eq 0 ] || { echo "FAIL: exit code $rc"; exit 1; }
+echo "PASS: closing the window ends the program with exit code 0"
+kill "$board"
+INNER
+tr -d '\r' < "$fresh/board.log" | grep -q '^GET / -> 200$' || { echo "FAIL: the board saw no link test"; cat "$fresh/board.log"; exit 1; }
+echo "PASS: the unpacked download fetched / from the board after the probe"
+echo "Windows part: $((SECONDS - start)) s"

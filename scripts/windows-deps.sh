@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Makes what the Windows build needs, once: Debian's cross compiler and Wine,
+# and Qt and libcurl for Windows built from Debian's own source packages into
+# a cache folder outside the build tree. Safe to run again: a finished part
+# leaves a stamp and is not built twice.
+#
+#   KORVANE_WIN_CACHE  the cache folder (default ~/.cache/korvane-win)
+#   KORVANE_WIN_JOBS   parallel compile jobs (default: every core)
+source "$(dirname "$0")/common.sh"
+
+WIN_PACKAGES=(build-essential cmake ninja-build perl dpkg-dev qt6-base-dev qt6-base-dev-tools libcurl4-openssl-dev
+  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb xauth xdotool iproute2 util-linux
+  nsis unzip)
+
+source "$ROOT/scripts/windows-env.sh"
+JOBS=${KORVANE_WIN_JOBS:-$(nproc)}
+SOURCES=$WIN_CACHE/src
+mkdir -p "$WIN_CACHE" "$SOURCES"
+
+need_packages "${WIN_PACKAGES[@]}"
+
+# apt-get source with a private list: deb-src entries made from this
+# machine's own apt sources, so no host is named here and /etc stays as it is.
+APT_DIR=$WIN_CACHE/apt
+apt_src() {
+  apt-get -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$APT_DIR/sources.list.d" \
+    -o Dir::State::Lists="$APT_DIR/lists" -o Dir::Cache="$APT_DIR/cache" \
+    -o APT::Sandbox::User=root "$@"
+}
+apt_src_ready=
+prepare_apt_src() {
+  [ -n "$apt_src_ready" ] && return 0
+  mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial"
+  local out=$APT_DIR/sources.list.d/source.sources list=$APT_DIR/sources.list.d/source.list
+  rm -f "$out" "$list"
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$file" ] || continue
+    sed -E 's/^Types:.*/Types: deb-src/' "$file" >> "$out"
+    echo >> "$out"
+  done
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -e "$file" ] || continue
+    sed -nE 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file" >> "$list"
+  done
+  apt_src update -qq
+  apt_src_ready=1
+}
+
+# fetch PACKAGE VERSION: Debian's source of PACKAGE at VERSION, unpacked and
+# patched, in $SOURCES/PACKAGE-VERSION; prints that folder.
+fetch_source() {
+  local package=$1 version=$2 dir=$SOURCES/$1-$2
+  if [ ! -e "$dir/.korvane-unpacked" ]; then
+    prepare_apt_src >&2
+    rm -rf "$dir.tmp" "$dir"
+    mkdir -p "$dir.tmp"
+    (cd "$dir.tmp" && apt_src source -qq "$package=$version" >&2)
+    local unpacked
+    unpacked=$(find "$dir.tmp" -mindepth 1 -maxdepth 1 -type d | head -1)
+    mv "$unpacked" "$dir"
+    rm -rf "$dir.tmp"
+    touch "$dir/.korvane-unpacked"
+  fi
+  echo "$dir"
+}
+
+installed_version() {
+  dpkg-query -W -f='${Version}' "$1"
+}
+
+TOOLCHAIN=$ROOT/cmake/mingw-w64.cmake
+
+# Where the host Qt keeps its CMake packages (Debian: below the multiarch folder).
+qt_host_cmake_dir() {
+  dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/Qt6HostInfo/Qt6HostInfoConfig.cmake$')")"
+}
+
+# Qt: the host's version exactly, for the host's moc, rcc and uic must match.
+build_qt() {
+  local version stamp
+  version=$(installed_version qt6-base-dev)
+  local options=(
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF
+    -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_icu=OFF
+    -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF
+    -DFEATURE_openssl=OFF -DFEATURE_vulkan=OFF -DFEATURE_dynamicgl=OFF
+    # Debian's source leaves out the tablet API's header.
+    -DFEATURE_tabletevent=OFF
+    # The offscreen platform the tests use needs FreeType.
+    -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF
+    -DFEATURE_harfbuzz=ON -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
+    -DFEATURE_zstd=OFF -DFEATURE_system_png=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+    -DFEATURE_testlib=ON -DFEATURE_network=ON
+  )
+  # The stamp names the version and the options, so that changing either builds again.
+  stamp=$WIN_CACHE/qt/.korvane-qt-$version-$(printf '%s\n' "${options[@]}" | md5sum | cut -c1-8)
+  [ -e "$stamp" ] && return 0
+  echo "Building Qt $version for Windows (about 12 minutes on 2 cores)"
+  local src
+  src=$(fetch_source qt6-base "$version")
+  # A build cut short goes on where it stopped.
+  rm -rf "$WIN_CACHE/qt"
+  cmake -S "$src" -B "$WIN_CACHE/build-qt" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR="$(qt_host_cmake_dir)" \
+    -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/qt" "${options[@]}" \
+    > "$WIN_CACHE/qt-configure.log" 2>&1 || { tail -40 "$WIN_CACHE/qt-configure.log"; exit 1; }
+  cmake --build "$WIN_CACHE/build-qt" --parallel "$JOBS" > "$WIN_CACHE/qt-build.log" 2>&1 \
+    || { tail -40 "$WIN_CACHE/qt-build.log"; exit 1; }
+  cmake --install "$WIN_CACHE/build-qt" >/dev/null
+  rm -rf "$WIN_CACHE/build-qt"
+  touch "$stamp"
+}
+
+# libcurl: the host's version where the archive still has it, with Windows'
+# own TLS and nothing else.
+build_curl() {
+  local version stamp
+  version=$(installed_version libcurl4-openssl-dev 2>/dev/null || true)
+  local options=(
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF
+    -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF
+    -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF -DCURL_CA_PATH=none -DCURL_CA_BUNDLE=none
+  )
+  stamp=$WIN_CACHE/curl/.korvane-curl-$version-$(printf '%s\n' "${options[@]}" | md5sum | cut -c1-8)
+  [ -e "$stamp" ] && return 0
+  echo "Building libcurl $version for Windows"
+  local src
+  src=$(fetch_source curl "$version")
+  rm -rf "$WIN_CACHE/curl"
+  cmake -S "$src" -B "$WIN_CACHE/build-curl" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/curl" "${options[@]}" \
+    > "$WIN_CACHE/curl-configure.log" 2>&1 || { tail -40 "$WIN_CACHE/curl-configure.log"; exit 1; }
+  cmake --build "$WIN_CACHE/build-curl" --parallel "$JOBS" > "$WIN_CACHE/curl-build.log" 2>&1 \
+    || { tail -40 "$WIN_CACHE/curl-build.log"; exit 1; }
+  cmake --install "$WIN_CACHE/build-curl" >/dev/null
+  rm -rf "$WIN_CACHE/build-curl"
+  touch "$stamp"
+}
+
+# A Wine prefix of our own, made without Mono and Gecko so that nothing is
+# downloaded.
+make_prefix() {
+  local stamp=$WINEPREFIX/.korvane-prefix
+  [ -e "$stamp" ] && return 0
+  echo "Making the Wine prefix"
+  rm -rf "$WINEPREFIX"
+  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
+  wineserver -w
+  # Wine's own fonts, "MS Sans Serif" among them, where programs look first.
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  touch "$stamp"
+}
+
+start=$SECONDS
+build_qt
+build_curl
+make_prefix
+echo "Windows dependencies ready in $WIN_CACHE ($((SECONDS - start)) s)"

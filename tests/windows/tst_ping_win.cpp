@@ -1,0 +1,193 @@
+// The probe on Windows: the system's ICMP helper and the bounded lookup.
+#include "Delivery.h"
+#include "IcmpWinEchoer.h"
+#include "THIPing.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+in_addr address(const char *dotted)
+{
+    in_addr a{};
+    a.s_addr = inet_addr(dotted);
+    return a;
+}
+
+// A name service that counts its questions and knows one name.
+struct FakeNames {
+    std::shared_ptr<std::atomic<int>> asked = std::make_shared<std::atomic<int>>(0);
+    IcmpWinEchoer::Lookup lookup()
+    {
+        return [asked = asked](const std::string &name) -> std::optional<in_addr> {
+            ++*asked;
+            if (name == "board.test")
+                return address("127.0.0.1");
+            return std::nullopt;
+        };
+    }
+};
+
+// A name service that answers only once it is let go.
+struct StuckNames {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        bool answered = false;
+    };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    IcmpWinEchoer::Lookup lookup()
+    {
+        return [gate = gate](const std::string &) -> std::optional<in_addr> {
+            std::unique_lock lock(gate->mutex);
+            gate->opened.wait(lock, [&] { return gate->open; });
+            gate->answered = true;
+            gate->opened.notify_all();
+            return address("127.0.0.1");
+        };
+    }
+    void release()
+    {
+        std::unique_lock lock(gate->mutex);
+        gate->open = true;
+        gate->opened.notify_all();
+        gate->opened.wait_for(lock, 10s, [&] { return gate->answered; });
+    }
+};
+
+struct Probe {
+    explicit Probe(const QString &host, std::unique_ptr<IcmpEchoer> echoer = std::make_unique<IcmpWinEchoer>())
+        : ping(THIPing::Settings{}, std::move(echoer))
+    {
+        ping.host.link([host] { return Value(host); });
+        ping.onSuccess.link([this](const Value &) { ++successes; });
+        ping.onFailure.link([this](const Value &) { ++failures; });
+    }
+    THIPing ping;
+    int successes = 0;
+    int failures = 0;
+};
+
+DWORD handleCount()
+{
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return count;
+}
+
+} // namespace
+
+class PingWinTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Delivery::setOn(true); }
+
+    void dottedFormsNeedNoLookup_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("dotted quad") << "127.0.0.1" << "127.0.0.1";
+        QTest::newRow("two parts") << "127.1" << "127.0.0.1";
+        QTest::newRow("all ones") << "255.255.255.255" << "255.255.255.255";
+    }
+    void dottedFormsNeedNoLookup()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, expected);
+        FakeNames names;
+        IcmpWinEchoer echoer(names.lookup());
+        const std::optional<in_addr> found = echoer.resolve(host);
+        QVERIFY(found);
+        QCOMPARE(QString::fromLatin1(inet_ntoa(*found)), expected);
+        QCOMPARE(names.asked->load(), 0);
+    }
+
+    void namesAreLookedUp_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("known name") << "board.test" << true << 1;
+        QTest::newRow("unknown name") << "nothing.test" << false << 1;
+        QTest::newRow("dotted with a space") << "127.0.0.1 x" << false << 1;
+        QTest::newRow("empty box") << "" << false << 0;
+        QTest::newRow("NUL inside") << QString::fromLatin1("board.test\0x", 12) << false << 0;
+    }
+    void namesAreLookedUp()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, found);
+        QFETCH(int, asked);
+        FakeNames names;
+        IcmpWinEchoer echoer(names.lookup());
+        QCOMPARE(bool(echoer.resolve(host)), found);
+        QCOMPARE(names.asked->load(), asked);
+    }
+
+    // A name service that never answers holds the window no longer than the
+    // limit; the lookup left behind ends on its own later.
+    void aStuckLookupIsAbandoned()
+    {
+        StuckNames names;
+        QElapsedTimer clock;
+        {
+            IcmpWinEchoer echoer(names.lookup(), 300ms);
+            clock.start();
+            QVERIFY(!echoer.resolve(QStringLiteral("board.test")));
+            QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        }
+        names.release();
+        QVERIFY(names.gate->answered);
+    }
+
+    void loopbackAnswers()
+    {
+        Probe probe(QStringLiteral("127.0.0.1"));
+        probe.ping.doPing({});
+        QCOMPARE(probe.successes, 1);
+        QCOMPARE(probe.failures, 0);
+    }
+
+    void anUnknownNameFailsWithoutAnEcho()
+    {
+        FakeNames names;
+        Probe probe(QStringLiteral("nothing.test"), std::make_unique<IcmpWinEchoer>(names.lookup()));
+        probe.ping.doPing({});
+        QCOMPARE(probe.successes, 0);
+        QCOMPARE(probe.failures, 1);
+    }
+
+    void aNameReachesItsAddress()
+    {
+        FakeNames names;
+        Probe probe(QStringLiteral("board.test"), std::make_unique<IcmpWinEchoer>(names.lookup()));
+        probe.ping.doPing({});
+        QCOMPARE(probe.successes, 1);
+    }
+
+    void manyProbesLeaveNoHandles()
+    {
+        Probe probe(QStringLiteral("127.0.0.1"));
+        probe.ping.doPing({});
+        const DWORD before = handleCount();
+        for (int i = 0; i < 200; ++i)
+            probe.ping.doPing({});
+        QCOMPARE(probe.successes, 201);
+        QCOMPARE(handleCount(), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(PingWinTest)
+#include "tst_ping_win.moc"
