@@ -13,38 +13,17 @@
 
 #include <QApplication>
 
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using Handler = std::function<void(int fd, const TestHttpServer::Request &)>;
-
-void repeatUntilClosed(int fd, const QByteArray &piece, int everyMs = 0)
-{
-    while (TestHttpServer::writeAll(fd, piece)) {
-        pollfd ready{fd, POLLIN, 0};
-        if (everyMs > 0 && ::poll(&ready, 1, everyMs) > 0)
-            return;
-    }
-}
-
-void untilClosed(int fd)
-{
-    char scratch[4096];
-    for (;;) {
-        pollfd ready{fd, POLLIN, 0};
-        const int n = ::poll(&ready, 1, 100);
-        if (n < 0 || (n > 0 && ::recv(fd, scratch, sizeof scratch, 0) <= 0))
-            return;
-    }
-}
 
 struct Fault {
     const char *name;
@@ -61,31 +40,31 @@ QList<Fault> faults()
     return {
         {"endless body", [](int fd, const TestHttpServer::Request &) {
              if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
-                 repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
+                 TestHttpServer::repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
          }},
         {"100 Continue storm", [](int fd, const TestHttpServer::Request &) {
-             repeatUntilClosed(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+             TestHttpServer::repeatUntilClosed(fd, "HTTP/1.1 100 Continue\r\n\r\n");
          }},
         {"100,000 header lines", [manyLines](int fd, const TestHttpServer::Request &) {
              TestHttpServer::writeAll(fd, manyLines);
-             untilClosed(fd);
+             TestHttpServer::readUntilClosed(fd);
          }},
         {"head dribbled, a byte every 100 ms", [](int fd, const TestHttpServer::Request &) {
              if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
-                 repeatUntilClosed(fd, "X", 100);
+                 TestHttpServer::repeatUntilClosed(fd, "X", 100ms);
          }},
         {"redirect to a server that never answers", [](int fd, const TestHttpServer::Request &req) {
              if (req.target != "/silent")
                  TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
-             untilClosed(fd);
+             TestHttpServer::readUntilClosed(fd);
          }},
         {"status line, then close", [](int fd, const TestHttpServer::Request &) {
              TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n");
          }},
-        {"accepted, never answered", [](int fd, const TestHttpServer::Request &) { untilClosed(fd); }},
+        {"accepted, never answered", [](int fd, const TestHttpServer::Request &) { TestHttpServer::readUntilClosed(fd); }},
         {"4 body bytes, then silence", [](int fd, const TestHttpServer::Request &) {
              TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabcd");
-             untilClosed(fd);
+             TestHttpServer::readUntilClosed(fd);
          }},
         {"name server never answers, GET", {}, true, false},
         {"name server never answers, \"Тест\"", {}, true, true},

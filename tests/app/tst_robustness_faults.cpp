@@ -1,12 +1,10 @@
 #include "LoopbackOnly.h"
 #include "RunningMainForm.h"
 #include "SilentResolver.h"
-#include "SocketApi.h"
 #include "TestHttpServer.h"
 
 #include <QElapsedTimer>
 #include <QTest>
-
 
 #include <functional>
 
@@ -18,27 +16,6 @@ namespace {
 const QByteArray kBody = "0123456789abcdef";
 
 using Handler = std::function<void(int fd, const TestHttpServer::Request &)>;
-
-// Sends `piece` over and over, `every` apart, until the window hangs up.
-void repeatUntilClosed(int fd, const QByteArray &piece, int everyMs = 0)
-{
-    while (TestHttpServer::writeAll(fd, piece)) {
-        pollfd ready = net::pollEntry(fd, POLLIN);
-        if (everyMs > 0 && net::poll(&ready, 1, everyMs) > 0)
-            return;
-    }
-}
-
-// Reads what the window sends until it hangs up.
-void untilClosed(int fd)
-{
-    char scratch[4096];
-    for (int i = 0; i < 300; ++i) {
-        pollfd ready = net::pollEntry(fd, POLLIN);
-        if (net::poll(&ready, 1, 100) > 0 && ::recv(fd, scratch, sizeof scratch, 0) <= 0)
-            return;
-    }
-}
 
 } // namespace
 
@@ -118,24 +95,24 @@ private slots:
             TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n");
         });
         QTest::newRow("100 Continue storm") << Handler([](int fd, const TestHttpServer::Request &) {
-            repeatUntilClosed(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+            TestHttpServer::repeatUntilClosed(fd, "HTTP/1.1 100 Continue\r\n\r\n");
         });
         QTest::newRow("100,000 header lines") << Handler([](int fd, const TestHttpServer::Request &) {
             QByteArray head = "HTTP/1.1 200 OK\r\n";
             for (int i = 0; i < 100000; ++i)
                 head += "X-Line-" + QByteArray::number(i) + ": x\r\n";
             TestHttpServer::writeAll(fd, head);
-            untilClosed(fd);
+            TestHttpServer::readUntilClosed(fd);
         });
         QTest::newRow("head dribbled until the time-out") << Handler([](int fd, const TestHttpServer::Request &) {
             if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
-                repeatUntilClosed(fd, "X", 100);
+                TestHttpServer::repeatUntilClosed(fd, "X", 100ms);
         });
         QTest::newRow("redirect to a server that never answers")
             << Handler([](int fd, const TestHttpServer::Request &req) {
                    if (req.target != "/silent")
                        TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
-                   untilClosed(fd);
+                   TestHttpServer::readUntilClosed(fd);
                });
     }
     void aHeadThatNeverEndsKeepsTheReply()
@@ -158,7 +135,7 @@ private slots:
     {
         m_server->setHandler([](int fd, const TestHttpServer::Request &) {
             if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
-                repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
+                TestHttpServer::repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
         });
         QTest::mouseClick(m_read, Qt::LeftButton);
         m_server->setHandler({});

@@ -2,7 +2,6 @@
 #include "HttpExchange.h"
 #include "LoopbackOnly.h"
 #include "SilentResolver.h"
-#include "SocketApi.h"
 #include "TestHttpServer.h"
 
 #ifdef Q_OS_WIN
@@ -38,30 +37,6 @@ QString url(const TestHttpServer &server, const char *path)
 }
 
 using Handler = std::function<void(int fd, const TestHttpServer::Request &)>;
-
-// Reads and drops what the client sends until it hangs up, or `limit` passes.
-void untilClosed(int fd, std::chrono::milliseconds limit = 30s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    char scratch[4096];
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd ready = net::pollEntry(fd, POLLIN);
-        if (net::poll(&ready, 1, 100) > 0 && ::recv(fd, scratch, sizeof scratch, 0) <= 0)
-            return;
-    }
-}
-
-// Writes `piece` again and again, `every` apart, until the client hangs up.
-void repeatUntilClosed(int fd, const QByteArray &piece, std::chrono::milliseconds every = 0ms)
-{
-    while (TestHttpServer::writeAll(fd, piece)) {
-        if (every > 0ms) {
-            pollfd ready = net::pollEntry(fd, POLLIN);
-            if (net::poll(&ready, 1, int(every.count())) > 0)
-                return; // the client hung up (or sent more, which it never does)
-        }
-    }
-}
 
 const QByteArray kOpenEndedHead = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
 
@@ -281,7 +256,7 @@ private slots:
         TestHttpServer server;
         server.setHandler([](int fd, const TestHttpServer::Request &) {
             if (TestHttpServer::writeAll(fd, kOpenEndedHead))
-                repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
+                TestHttpServer::repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
         });
         const Http::Result r = Http::get(url(server, "/"), shortTimeouts());
         QVERIFY(r.opened);
@@ -297,7 +272,7 @@ private slots:
         TestHttpServer server;
         server.setHandler([](int fd, const TestHttpServer::Request &) {
             TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4611686018427387904\r\n\r\nabc");
-            untilClosed(fd);
+            TestHttpServer::readUntilClosed(fd);
         });
         Http::Options o = shortTimeouts();
         o.maxBody = std::numeric_limits<qsizetype>::max();
@@ -320,7 +295,7 @@ private slots:
         const auto answer = [](QByteArray bytes, bool thenWait = false) {
             return Handler([=](int fd, const TestHttpServer::Request &) {
                 if (TestHttpServer::writeAll(fd, bytes) && thenWait)
-                    untilClosed(fd);
+                    TestHttpServer::readUntilClosed(fd);
             });
         };
         QTest::newRow("status line, then close") << answer("HTTP/1.1 200 OK\r\n") << false << QByteArray();
@@ -330,18 +305,18 @@ private slots:
             << answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n", true) << false << QByteArray();
         QTest::newRow("100 Continue, then close") << answer("HTTP/1.1 100 Continue\r\n\r\n") << false << QByteArray();
         QTest::newRow("100 Continue storm") << Handler([](int fd, const TestHttpServer::Request &) {
-            repeatUntilClosed(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+            TestHttpServer::repeatUntilClosed(fd, "HTTP/1.1 100 Continue\r\n\r\n");
         }) << false << QByteArray();
         QTest::newRow("100,000 header lines") << Handler([](int fd, const TestHttpServer::Request &) {
             QByteArray head = "HTTP/1.1 200 OK\r\n";
             for (int i = 0; i < 100000; ++i)
                 head += "X-Line-" + QByteArray::number(i) + ": x\r\n";
             TestHttpServer::writeAll(fd, head);
-            untilClosed(fd);
+            TestHttpServer::readUntilClosed(fd);
         }) << false << QByteArray();
         QTest::newRow("head dribbled, never ended") << Handler([](int fd, const TestHttpServer::Request &) {
             if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
-                repeatUntilClosed(fd, "X", 50ms);
+                TestHttpServer::repeatUntilClosed(fd, "X", 50ms);
         }) << false << QByteArray();
         const QByteArray silent = m_silent->baseUrl() + "/x";
         QTest::newRow("redirect to a server that never answers")
@@ -354,7 +329,7 @@ private slots:
             << Handler([](int fd, const TestHttpServer::Request &req) {
                    if (req.target != "/silent")
                        TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
-                   untilClosed(fd); // the redirect's request comes on this same connection
+                   TestHttpServer::readUntilClosed(fd); // the redirect's request comes on this same connection
                })
             << false << QByteArray();
 
@@ -410,7 +385,7 @@ private slots:
 
         server.setHandler([](int fd, const TestHttpServer::Request &) {
             TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabcd");
-            untilClosed(fd);
+            TestHttpServer::readUntilClosed(fd);
         });
         const qint64 ms = elapsedMs([&] { r = Http::get(url(server, "/"), o); });
         QVERIFY(r.opened);
@@ -427,7 +402,7 @@ private slots:
         // too: only the total time-out ends it.
         server.setHandler([](int fd, const TestHttpServer::Request &) {
             if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nX-Slow: "))
-                repeatUntilClosed(fd, "x", 300ms);
+                TestHttpServer::repeatUntilClosed(fd, "x", 300ms);
         });
         o.totalTimeout = 3s;
         const qint64 total = elapsedMs([&] { r = Http::get(url(server, "/"), o); });

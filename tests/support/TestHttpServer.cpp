@@ -345,6 +345,28 @@ bool TestHttpServer::writeAll(int fd, const QByteArray &data)
     return true;
 }
 
+void TestHttpServer::repeatUntilClosed(int fd, const QByteArray &piece, std::chrono::milliseconds every)
+{
+    while (writeAll(fd, piece)) {
+        if (every > std::chrono::milliseconds(0)) {
+            pollfd ready = net::pollEntry(fd, POLLIN);
+            if (net::poll(&ready, 1, int(every.count())) > 0)
+                return; // the peer hung up (or sent more, which a client here never does)
+        }
+    }
+}
+
+void TestHttpServer::readUntilClosed(int fd, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    char scratch[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd ready = net::pollEntry(fd, POLLIN);
+        if (net::poll(&ready, 1, 100) > 0 && ::recv(fd, scratch, sizeof scratch, 0) <= 0)
+            return;
+    }
+}
+
 quint16 TestHttpServer::port() const { return d->listener.port(); }
 
 QByteArray TestHttpServer::baseUrl() const { return "http://127.0.0.1:" + QByteArray::number(port()); }

@@ -51,6 +51,13 @@ public:
     // For handlers: sends all of data without raising SIGPIPE; false once the
     // peer is gone.
     static bool writeAll(int fd, const QByteArray &data);
+    // For handlers: writes `piece` again and again, `every` apart, until the
+    // peer hangs up.
+    static void repeatUntilClosed(int fd, const QByteArray &piece,
+                                  std::chrono::milliseconds every = std::chrono::milliseconds(0));
+    // For handlers: reads and drops what the peer sends until it hangs up, or
+    // `limit` passes.
+    static void readUntilClosed(int fd, std::chrono::milliseconds limit = std::chrono::seconds(30));
     // A port on 127.0.0.1 that nothing listens on.
     static quint16 closedPort();
 
