@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 THIFormatStr::THIFormatStr(QString mask, int count)
     : str(count), m_mask(std::move(mask))
 {
@@ -69,24 +71,26 @@ QString THIFormatStr::fill(const QString &mask, const QStringList &values)
         }
     }
 
+    // Each pass copies into a new text: replacing in place moves the whole
+    // tail at every placeholder.
+    const auto maxLength = size_t(kMaxLength);
     int insertions = 0;
     for (int k = 1; k <= values.size(); ++k) {
         const QString digits = QString::number(k);
         const QString &value = values[k - 1];
-        for (size_t i = 0; i < text.size();) {
+        std::vector<Char> next;
+        next.reserve(std::min(text.size(), maxLength));
+        for (size_t i = 0; i < text.size() && next.size() < maxLength;) {
             if (!matchesAt(text, i, digits)) {
-                ++i;
+                next.push_back(text[i++]);
                 continue;
             }
-            std::vector<Char> inserted;
-            inserted.reserve(value.size());
             ++insertions;
-            for (QChar c : value)
-                inserted.push_back({c, insertions});
-            text.erase(text.begin() + i, text.begin() + i + 1 + digits.size());
-            text.insert(text.begin() + i, inserted.begin(), inserted.end());
-            i += inserted.size();
+            for (qsizetype v = 0; v < value.size() && next.size() < maxLength; ++v)
+                next.push_back({value[v], insertions});
+            i += 1 + size_t(digits.size());
         }
+        text = std::move(next);
     }
 
     QString out;

@@ -22,6 +22,11 @@ public:
     // The filling rule on its own: values[k-1] is the text for %k.
     static QString fill(const QString &mask, const QStringList &values);
 
+    // A pass stops growing the text at this many characters. Values that hold
+    // placeholders of later passes multiply the text pass by pass; this is
+    // far more than any box shows.
+    static constexpr qsizetype kMaxLength = qsizetype(1) << 20;
+
 private:
     QString m_mask;
     QString m_result;

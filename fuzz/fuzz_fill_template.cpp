@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 
 // The input is a mask and up to kMaxValues values, separated by NUL.
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList values = parts.mid(0, kMaxValues);
 
     const QString filled = THIFormatStr::fill(mask, values);
+    check(filled.size() <= THIFormatStr::kMaxLength);
 
     if (!mask.contains(u'%'))
         check(filled == mask);
@@ -66,9 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(THIFormatStr::fill(escaped, values) == mask);
 
     bool valuesHavePercent = false;
-    for (const QString &v : values)
+    qsizetype longestValue = 0;
+    for (const QString &v : values) {
         valuesHavePercent = valuesHavePercent || v.contains(u'%');
-    if (!valuesHavePercent)
+        longestValue = std::max(longestValue, v.size());
+    }
+    // Without "%" in the values no pass makes the text longer than this, so
+    // none is cut at the length limit.
+    const bool neverCut = (mask.size() + 1) * (longestValue + 1) <= THIFormatStr::kMaxLength;
+    if (!valuesHavePercent && neverCut)
         check(filled == reference(mask, values));
     return 0;
 }

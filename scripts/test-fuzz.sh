@@ -56,7 +56,7 @@ for target in "${!pids[@]}"; do
     echo "$target: FINDING (log: $work/log)" >&2
     tail -n 40 "$work/log" >&2
     for f in "$work"/findings/*; do
-      [ -e "$f" ] && { echo "input $f:" >&2; od -c "$f" | head -n 20 >&2; }
+      [ -e "$f" ] && { echo "input $f:" >&2; od -c "$f" | head -n 20 >&2 || true; }
     done
   fi
 done

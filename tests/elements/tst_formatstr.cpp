@@ -87,6 +87,26 @@ private slots:
         QCOMPARE(format.result().toText(), expected);
     }
 
+    // A host box full of "%2" and a full port box: every "%2" becomes the
+    // port, which would make half a billion characters.
+    void aTextThatMultipliesStopsAtTheLimit()
+    {
+        const QString port(32767, u'9');
+        const QString host = QStringLiteral("%2").repeated(16383);
+        const QString filled = THIFormatStr::fill(QStringLiteral("http://%1:%2"), {host, port});
+
+        QCOMPARE(filled.size(), THIFormatStr::kMaxLength);
+        QVERIFY(filled.startsWith(QStringLiteral("http://") + port + port));
+        QCOMPARE(filled.count(u'9'), filled.size() - 7);
+    }
+
+    void everyPlaceholderOfALongMaskIsFilled()
+    {
+        const QString mask = QStringLiteral("%1-").repeated(100000);
+        const QString filled = THIFormatStr::fill(mask, {QStringLiteral("ab")});
+        QCOMPARE(filled, QStringLiteral("ab-").repeated(100000));
+    }
+
     void pullsLinksAtTheMomentOfFormatting()
     {
         QString host = QStringLiteral("a");
