@@ -177,17 +177,17 @@ private slots:
         QTest::newRow("loopback range") << "" << "127.4.5.6" << 80 << true;
         QTest::newRow("localhost") << "" << "LocalHost" << 80 << true;
         QTest::newRow("IPv6 loopback") << "" << "::1" << 80 << true;
-        QTest::newRow("nothing listed") << "" << "192.168.4.1" << 80 << false;
+        QTest::newRow("nothing listed") << "" << "198.51.100.7" << 80 << false;
         QTest::newRow("<local>: plain name") << "<local>" << "board" << 80 << true;
         QTest::newRow("<local>: dotted name") << "<local>" << "board.lan" << 80 << false;
-        QTest::newRow("<local>: address") << "<local>" << "192.168.4.1" << 80 << false;
-        QTest::newRow("wildcard address") << "10.*;192.168.*" << "192.168.4.1" << 80 << true;
+        QTest::newRow("<local>: address") << "<local>" << "198.51.100.7" << 80 << false;
+        QTest::newRow("wildcard address") << "203.0.*;198.51.*" << "198.51.100.7" << 80 << true;
         QTest::newRow("wildcard name") << "*.lan" << "Board.LAN" << 80 << true;
         QTest::newRow("wildcard misses") << "*.lan" << "board.home" << 80 << false;
         QTest::newRow("with a port") << "board.lan:8080" << "board.lan" << 8080 << true;
         QTest::newRow("another port") << "board.lan:8080" << "board.lan" << 80 << false;
         QTest::newRow("with a scheme") << "http://board.lan" << "board.lan" << 80 << true;
-        QTest::newRow("dots are no wildcards") << "192.168.4.1" << "192x168x4x1" << 80 << false;
+        QTest::newRow("dots are no wildcards") << "198.51.100.7" << "198x51x100x7" << 80 << false;
     }
     void theBypassList()
     {
