@@ -48,6 +48,22 @@ int streamSocket(int family, int protocol, bool nonBlocking)
 #endif
 }
 
+socklen_t loopbackAddress(TcpListener::Loopback family, std::uint16_t port, sockaddr_storage &addr)
+{
+    if (family == TcpListener::Loopback::V6) {
+        auto &v6 = reinterpret_cast<sockaddr_in6 &>(addr);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_addr = in6addr_loopback;
+        v6.sin6_port = htons(port);
+        return sizeof v6;
+    }
+    auto &v4 = reinterpret_cast<sockaddr_in &>(addr);
+    v4.sin_family = AF_INET;
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    v4.sin_port = htons(port);
+    return sizeof v4;
+}
+
 } // namespace
 
 TcpListener TcpListener::open(const std::string &address, std::uint16_t port, std::string &error,
@@ -150,21 +166,23 @@ std::uint16_t TcpListener::closedPort(Loopback family)
 {
     // The system handed the port out and nobody listens on it now; nothing
     // stops another program from taking it next, which is as good as it gets.
-    const UniqueFd fd(streamSocket(family == Loopback::V6 ? AF_INET6 : AF_INET, 0, false));
     sockaddr_storage addr{};
-    socklen_t size;
-    if (family == Loopback::V6) {
-        auto &v6 = reinterpret_cast<sockaddr_in6 &>(addr);
-        v6.sin6_family = AF_INET6;
-        v6.sin6_addr = in6addr_loopback;
-        size = sizeof v6;
-    } else {
-        auto &v4 = reinterpret_cast<sockaddr_in &>(addr);
-        v4.sin_family = AF_INET;
-        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        size = sizeof v4;
-    }
+    const socklen_t size = loopbackAddress(family, 0, addr);
+    const UniqueFd fd(streamSocket(addr.ss_family, 0, false));
     if (!fd.valid() || ::bind(fd.get(), reinterpret_cast<sockaddr *>(&addr), size) < 0)
         return 0;
     return boundPort(fd.get());
+}
+
+UniqueFd TcpListener::connectLoopback(std::uint16_t port, Loopback family)
+{
+    sockaddr_storage addr{};
+    const socklen_t size = loopbackAddress(family, port, addr);
+    UniqueFd fd(streamSocket(addr.ss_family, 0, false));
+    if (fd.valid() && ::connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), size) < 0) {
+        const int error = errno; // closing must not lose why it was refused
+        fd.reset();
+        errno = error;
+    }
+    return fd;
 }

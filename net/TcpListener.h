@@ -46,6 +46,10 @@ public:
     // A port on the loopback address that nothing listens on: bound, then
     // closed again.
     static std::uint16_t closedPort(Loopback family = Loopback::V4);
+    // A blocking client connection to `port` on the loopback address, as
+    // tests and benchmarks reach a server here; invalid when refused, with
+    // the error left in errno (on Windows, in net::lastError()).
+    static UniqueFd connectLoopback(std::uint16_t port, Loopback family = Loopback::V4);
 
 private:
     TcpListener(UniqueFd fd, std::uint16_t port) : m_fd(std::move(fd)), m_port(port) {}

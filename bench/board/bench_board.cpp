@@ -2,10 +2,9 @@
 // hold connections to it: each sends half a request line and then nothing,
 // and is connected again whenever the board gives up on it. Loopback only.
 #include "Figures.h"
+#include "TcpListener.h"
 #include "UniqueFd.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -81,21 +80,9 @@ private:
     std::thread m_drain;
 };
 
-UniqueFd connectTo(std::uint16_t port)
-{
-    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(port);
-    if (::connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0)
-        fd.reset();
-    return fd;
-}
-
 UniqueFd slowClient(std::uint16_t port)
 {
-    UniqueFd fd = connectTo(port);
+    UniqueFd fd = TcpListener::connectLoopback(port);
     if (fd.valid())
         ::send(fd.get(), "GET /dig", 8, MSG_NOSIGNAL);
     return fd;
@@ -105,7 +92,7 @@ UniqueFd slowClient(std::uint16_t port)
 double normalGet(std::uint16_t port)
 {
     const auto start = Clock::now();
-    const UniqueFd fd = connectTo(port);
+    const UniqueFd fd = TcpListener::connectLoopback(port);
     static constexpr char kRequest[] = "GET /digital/4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     if (!fd.valid() || ::send(fd.get(), kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) < 0)
         return -1;

@@ -6,9 +6,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -20,30 +18,6 @@ using Loopback = TcpListener::Loopback;
 using Outcome = TcpListener::Accepted::Outcome;
 
 namespace {
-
-// A connection to the loopback address of `family`, or an invalid fd with errno set.
-UniqueFd connectTo(Loopback family, std::uint16_t port)
-{
-    sockaddr_storage addr{};
-    socklen_t size;
-    if (family == Loopback::V6) {
-        auto &v6 = reinterpret_cast<sockaddr_in6 &>(addr);
-        v6.sin6_family = AF_INET6;
-        v6.sin6_addr = in6addr_loopback;
-        v6.sin6_port = htons(port);
-        size = sizeof v6;
-    } else {
-        auto &v4 = reinterpret_cast<sockaddr_in &>(addr);
-        v4.sin_family = AF_INET;
-        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        v4.sin_port = htons(port);
-        size = sizeof v4;
-    }
-    UniqueFd fd(::socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (::connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), size) < 0)
-        fd.reset();
-    return fd;
-}
 
 bool isOpen(int fd)
 {
@@ -92,7 +66,7 @@ void TestNet::listensOnLoopback()
     QVERIFY(listener.port() != 0);
     QCOMPARE(QByteArray::fromStdString(listener.address()), shown + QByteArray::number(listener.port()));
 
-    const UniqueFd client = connectTo(Loopback(family), listener.port());
+    const UniqueFd client = TcpListener::connectLoopback(listener.port(), Loopback(family));
     QVERIFY(client.valid());
     auto taken = listener.accept(5s);
     QCOMPARE(taken.outcome, Outcome::Connection);
@@ -117,7 +91,7 @@ void TestNet::closedPortRefusesConnections()
 {
     const std::uint16_t port = TcpListener::closedPort();
     QVERIFY(port != 0);
-    QVERIFY(!connectTo(Loopback::V4, port).valid());
+    QVERIFY(!TcpListener::connectLoopback(port).valid());
     QCOMPARE(errno, ECONNREFUSED);
 }
 

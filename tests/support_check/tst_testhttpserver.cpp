@@ -1,13 +1,8 @@
+#include "SocketApi.h"
+#include "TcpListener.h"
 #include "TestHttpServer.h"
 
 #include <QtTest>
-
-#include "SocketApi.h"
-
-#ifndef _WIN32
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#endif
 
 #include <memory>
 
@@ -19,29 +14,10 @@ namespace {
 // A plain client socket, so that what is checked is the server's bytes on the
 // wire and not what some HTTP library makes of them.
 struct Client {
-    int fd = -1;
+    UniqueFd socket;
+    int fd;
 
-    explicit Client(quint16 port)
-    {
-#ifdef _WIN32
-        fd = net::started() ? int(::socket(AF_INET, SOCK_STREAM, 0)) : -1;
-#else
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-#endif
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(port);
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) {
-            net::closeSocket(fd);
-            fd = -1;
-        }
-    }
-    ~Client()
-    {
-        if (fd >= 0)
-            net::closeSocket(fd);
-    }
+    explicit Client(quint16 port) : socket(TcpListener::connectLoopback(port)), fd(socket.get()) {}
     bool send(const QByteArray &data) const { return TestHttpServer::writeAll(fd, data); }
 
     // Everything up to the server's close, or what came before a 10 s stall.

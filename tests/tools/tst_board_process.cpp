@@ -1,5 +1,6 @@
 #include "BoardServer.h"
 #include "HttpExchange.h"
+#include "TcpListener.h"
 #include "UniqueFd.h"
 
 #include <QDeadlineTimer>
@@ -10,8 +11,6 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -111,13 +110,8 @@ QByteArray exchange(quint16 port, const QByteArray &request, Ending ending = Hal
 // without another word, for as long as the test holds it.
 UniqueFd slowClient(quint16 port, const QByteArray &start)
 {
-    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(port);
-    if (::connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0
-        || ::send(fd.get(), start.constData(), size_t(start.size()), MSG_NOSIGNAL) != start.size())
+    UniqueFd fd = TcpListener::connectLoopback(port);
+    if (fd.valid() && ::send(fd.get(), start.constData(), size_t(start.size()), MSG_NOSIGNAL) != start.size())
         fd.reset();
     return fd;
 }
