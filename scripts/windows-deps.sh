@@ -75,6 +75,23 @@ qt_host_cmake_dir() {
   dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/Qt6HostInfo/Qt6HostInfoConfig.cmake$')")"
 }
 
+# cmake_build NAME SOURCE [options]: configures, builds and installs a
+# dependency for Windows into $WIN_CACHE/NAME. The compilers' output goes to
+# NAME-configure.log and NAME-build.log in the cache, shown when a step fails;
+# a build cut short goes on where it stopped.
+cmake_build() {
+  local name=$1 src=$2
+  shift 2
+  rm -rf "${WIN_CACHE:?}/$name"
+  cmake -S "$src" -B "$WIN_CACHE/build-$name" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/$name" "$@" \
+    > "$WIN_CACHE/$name-configure.log" 2>&1 || { tail -40 "$WIN_CACHE/$name-configure.log"; exit 1; }
+  cmake --build "$WIN_CACHE/build-$name" --parallel "$JOBS" > "$WIN_CACHE/$name-build.log" 2>&1 \
+    || { tail -40 "$WIN_CACHE/$name-build.log"; exit 1; }
+  cmake --install "$WIN_CACHE/build-$name" >/dev/null
+  rm -rf "$WIN_CACHE/build-$name"
+}
+
 # Qt: the host's version exactly, for the host's moc, rcc and uic must match.
 build_qt() {
   local version stamp
@@ -100,17 +117,7 @@ build_qt() {
   echo "Building Qt $version for Windows (about 12 minutes on 2 cores)"
   local src
   src=$(fetch_source qt6-base "$version")
-  # A build cut short goes on where it stopped.
-  rm -rf "$WIN_CACHE/qt"
-  cmake -S "$src" -B "$WIN_CACHE/build-qt" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR="$(qt_host_cmake_dir)" \
-    -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/qt" "${options[@]}" \
-    > "$WIN_CACHE/qt-configure.log" 2>&1 || { tail -40 "$WIN_CACHE/qt-configure.log"; exit 1; }
-  cmake --build "$WIN_CACHE/build-qt" --parallel "$JOBS" > "$WIN_CACHE/qt-build.log" 2>&1 \
-    || { tail -40 "$WIN_CACHE/qt-build.log"; exit 1; }
-  cmake --install "$WIN_CACHE/build-qt" >/dev/null
-  rm -rf "$WIN_CACHE/build-qt"
+  cmake_build qt "$src" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$(qt_host_cmake_dir)" "${options[@]}"
   touch "$stamp"
 }
 
@@ -130,14 +137,7 @@ build_curl() {
   echo "Building libcurl $version for Windows"
   local src
   src=$(fetch_source curl "$version")
-  rm -rf "$WIN_CACHE/curl"
-  cmake -S "$src" -B "$WIN_CACHE/build-curl" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/curl" "${options[@]}" \
-    > "$WIN_CACHE/curl-configure.log" 2>&1 || { tail -40 "$WIN_CACHE/curl-configure.log"; exit 1; }
-  cmake --build "$WIN_CACHE/build-curl" --parallel "$JOBS" > "$WIN_CACHE/curl-build.log" 2>&1 \
-    || { tail -40 "$WIN_CACHE/curl-build.log"; exit 1; }
-  cmake --install "$WIN_CACHE/build-curl" >/dev/null
-  rm -rf "$WIN_CACHE/build-curl"
+  cmake_build curl "$src" "${options[@]}"
   touch "$stamp"
 }
 
