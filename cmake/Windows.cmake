@@ -1,20 +1,7 @@
-# The Windows build (cross-built with cmake/mingw-w64.cmake): the platform's
-# probe and proxy, the program's resources, and the download, applied to the
-# targets the directories made. Included last, in place of Install.cmake.
+# The Windows build (cross-built with cmake/mingw-w64.cmake): the program's
+# resources and the download, applied to the targets the directories made.
+# Included last, in place of Install.cmake.
 enable_language(RC)
-
-# The probe goes through the system's ICMP helper instead of Linux sockets,
-# and looks names up on its own (IcmpWinEchoer).
-get_target_property(link_sources korvane_link SOURCES)
-list(FILTER link_sources EXCLUDE REGEX "(IcmpSocket|IcmpSocketEchoer|IcmpPacket|IcmpReplyWait|NameLookup)\\.cpp$")
-set_property(TARGET korvane_link PROPERTY SOURCES ${link_sources})
-target_sources(korvane_link PRIVATE
-  ${PROJECT_SOURCE_DIR}/link/IcmpWinEchoer.cpp ${PROJECT_SOURCE_DIR}/link/IcmpWinEchoer.h
-  ${PROJECT_SOURCE_DIR}/link/HttpProxyWin.cpp ${PROJECT_SOURCE_DIR}/link/HttpProxyWin.h)
-target_link_libraries(korvane_link PUBLIC iphlpapi ws2_32 winhttp)
-# The connection's byte count (SIO_TCP_INFO) is in the headers from Windows 10.
-target_compile_definitions(korvane_link PRIVATE _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000003)
-target_link_libraries(korvane_net PUBLIC ws2_32)
 
 # korvane_resources(TARGET DESCRIPTION): the icon "ICON0" and a version record.
 function(korvane_resources target description)

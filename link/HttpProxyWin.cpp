@@ -1,8 +1,5 @@
 #include "HttpProxyWin.h"
 
-// Windows only; on other systems this file builds to nothing, whoever lists it.
-#ifdef _WIN32
-
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -155,5 +152,3 @@ QByteArray systemProxyFor(const QByteArray &url)
 }
 
 } // namespace Http
-
-#endif

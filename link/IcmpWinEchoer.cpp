@@ -1,8 +1,5 @@
 #include "IcmpWinEchoer.h"
 
-// Windows only; on other systems this file builds to nothing, whoever lists it.
-#ifdef _WIN32
-
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -11,17 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
-
-struct AddrInfoDeleter {
-    void operator()(addrinfo *list) const { freeaddrinfo(list); }
-};
 
 struct IcmpHandle {
     HANDLE h = IcmpCreateFile();
@@ -35,39 +24,7 @@ struct IcmpHandle {
     IcmpHandle &operator=(const IcmpHandle &) = delete;
 };
 
-// One lookup handed to a thread of its own. Whoever of the two is last
-// frees it, so the thread may outlive the probe that started it.
-struct PendingLookup {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::optional<in_addr> address;
-};
-
-// Windows Sockets started for as long as it lives; each holder counts once.
-class WinsockUse
-{
-public:
-    WinsockUse()
-    {
-        WSADATA data;
-        m_started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }
-    ~WinsockUse()
-    {
-        if (m_started)
-            WSACleanup();
-    }
-    WinsockUse(const WinsockUse &) = delete;
-    WinsockUse &operator=(const WinsockUse &) = delete;
-
-private:
-    bool m_started = false;
-};
-
 } // namespace
-
-IcmpWinEchoer::IcmpWinEchoer() : IcmpWinEchoer(&IcmpWinEchoer::systemLookup) {}
 
 IcmpWinEchoer::IcmpWinEchoer(Lookup lookup, std::chrono::milliseconds limit)
     : m_lookup(std::move(lookup))
@@ -100,31 +57,7 @@ std::optional<in_addr> IcmpWinEchoer::resolve(const QString &host)
             return address;
     }
 
-    auto pending = std::make_shared<PendingLookup>();
-    std::thread([pending, lookup = m_lookup, name = text.toStdString()] {
-        const WinsockUse winsock;
-        std::optional<in_addr> address = lookup(name);
-        const std::lock_guard lock(pending->mutex);
-        pending->address = address;
-        pending->finished = true;
-        pending->done.notify_all();
-    }).detach();
-    std::unique_lock lock(pending->mutex);
-    if (!pending->done.wait_for(lock, m_limit, [&] { return pending->finished; }))
-        return std::nullopt;
-    return pending->address;
-}
-
-std::optional<in_addr> IcmpWinEchoer::systemLookup(const std::string &name)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM; // one entry per address, not one per socket type
-    addrinfo *found = nullptr;
-    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return std::nullopt;
-    const std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
-    return reinterpret_cast<const sockaddr_in *>(list->ai_addr)->sin_addr;
+    return lookupIPv4(text.toStdString(), m_limit, m_lookup);
 }
 
 bool IcmpWinEchoer::echo(in_addr to, int payloadSize, std::chrono::microseconds timeout)
@@ -152,5 +85,3 @@ std::unique_ptr<IcmpEchoer> makeIcmpEchoer(IcmpSockets)
 {
     return std::make_unique<IcmpWinEchoer>();
 }
-
-#endif

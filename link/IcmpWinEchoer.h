@@ -1,23 +1,19 @@
 #pragma once
 
 #include "IcmpEchoer.h"
-
-#include <functional>
-#include <string>
+#include "NameLookup.h"
 
 // Echo through the system's ICMP helper (IcmpSendEcho), with a handle of its
 // own for every probe. Windows Sockets stay started while the echoer lives.
 class IcmpWinEchoer : public IcmpEchoer
 {
 public:
-    // The name service's first IPv4 address for a name; it may block.
-    using Lookup = std::function<std::optional<in_addr>(const std::string &name)>;
+    using Lookup = NameResolver;
 
     static constexpr std::chrono::seconds kLookupLimit{5};
 
-    IcmpWinEchoer();
     // Looks names up through `lookup`, still bounded by `limit`.
-    explicit IcmpWinEchoer(Lookup lookup, std::chrono::milliseconds limit = kLookupLimit);
+    explicit IcmpWinEchoer(Lookup lookup = firstIPv4, std::chrono::milliseconds limit = kLookupLimit);
     ~IcmpWinEchoer() override;
     IcmpWinEchoer(const IcmpWinEchoer &) = delete;
     IcmpWinEchoer &operator=(const IcmpWinEchoer &) = delete;
@@ -26,9 +22,6 @@ public:
     // lookup still running after the limit is left to finish on its own.
     std::optional<in_addr> resolve(const QString &host) override;
     bool echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) override;
-
-    // getaddrinfo's first IPv4 address.
-    static std::optional<in_addr> systemLookup(const std::string &name);
 
 private:
     Lookup m_lookup;

@@ -1,7 +1,11 @@
 #include "NameLookup.h"
 
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
 #include <netdb.h>
 #include <sys/socket.h>
+#endif
 
 #include <condition_variable>
 #include <memory>
@@ -19,27 +23,38 @@ struct Pending {
     std::optional<in_addr> address;
 };
 
+} // namespace
+
 std::optional<in_addr> firstIPv4(const std::string &name)
 {
+#ifdef _WIN32
+    // The thread may outlive whoever started Windows Sockets for the probe.
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return std::nullopt;
+#endif
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM; // one entry per address, not one per socket type
     addrinfo *found = nullptr;
-    if (::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return std::nullopt;
-    const in_addr address = reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr;
-    ::freeaddrinfo(found);
+    std::optional<in_addr> address;
+    if (::getaddrinfo(name.c_str(), nullptr, &hints, &found) == 0 && found) {
+        address = reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr;
+        ::freeaddrinfo(found);
+    }
+#ifdef _WIN32
+    WSACleanup();
+#endif
     return address;
 }
 
-} // namespace
-
-std::optional<in_addr> lookupIPv4(const char *name, std::chrono::milliseconds limit)
+std::optional<in_addr> lookupIPv4(const std::string &name, std::chrono::milliseconds limit,
+                                  const NameResolver &resolve)
 {
     auto pending = std::make_shared<Pending>();
     try {
-        std::thread([pending, name = std::string(name)] {
-            const std::optional<in_addr> address = firstIPv4(name);
+        std::thread([pending, name, resolve] {
+            const std::optional<in_addr> address = resolve(name);
             const std::lock_guard lock(pending->mutex);
             pending->address = address;
             pending->finished = true;
