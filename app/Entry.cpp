@@ -1,7 +1,7 @@
-#include "Entry.h"
+#include "app/Entry.h"
 
-#include "Icon.h"
-#include "TClassMainForm_176FB70.h"
+#include "app/Icon.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -32,12 +32,8 @@ int runProgram(const QStringList &arguments)
     if (loadQtTranslation(qtTexts))
         QCoreApplication::installTranslator(&qtTexts);
     QApplication::setWindowIcon(korvaneIcon());
-    Delivery::setOn(false);
-    {
-        TClassMainForm_176FB70 mainForm;
-        mainForm.start();
-        QApplication::exec();
-        Delivery::setOn(false);
-    }
+    MainWindow window;
+    window.show();
+    QApplication::exec();
     return 0;
 }

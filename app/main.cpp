@@ -1,9 +1,16 @@
-#include "Entry.h"
+#include "app/Entry.h"
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+#ifdef SIGPIPE
+    // A closed standard error or a board gone mid-write is an error to
+    // handle where it happens, not a reason to die.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     // Only the first argument means anything, and only to us: Qt is given
     // none, so that it neither removes nor obeys options like -reverse.
     QStringList arguments;

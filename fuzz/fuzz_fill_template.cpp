@@ -1,5 +1,5 @@
-#include "FuzzText.h"
-#include "THIFormatStr.h"
+#include "fuzz/FuzzText.h"
+#include "arest/PathTemplate.h"
 
 #include <QStringList>
 
@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString mask = parts.takeFirst();
     const QStringList values = parts.mid(0, kMaxValues);
 
-    const QString filled = THIFormatStr::fill(mask, values);
-    check(filled.size() <= THIFormatStr::kMaxLength);
+    const QString filled = PathTemplate::fill(mask, values);
+    check(filled.size() <= PathTemplate::kMaxLength);
 
     if (!mask.contains(u'%'))
         check(filled == mask);
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Every "%" doubled: no placeholder is left, each pair comes back single.
     QString escaped = mask;
     escaped.replace(u'%', QStringLiteral("%%"));
-    check(THIFormatStr::fill(escaped, values) == mask);
+    check(PathTemplate::fill(escaped, values) == mask);
 
     bool valuesHavePercent = false;
     qsizetype longestValue = 0;
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // Without "%" in the values no pass makes the text longer than this, so
     // none is cut at the length limit.
-    const bool neverCut = (mask.size() + 1) * (longestValue + 1) <= THIFormatStr::kMaxLength;
+    const bool neverCut = (mask.size() + 1) * (longestValue + 1) <= PathTemplate::kMaxLength;
     if (!valuesHavePercent && neverCut)
         check(filled == reference(mask, values));
     return 0;

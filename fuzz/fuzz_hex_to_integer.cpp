@@ -1,5 +1,5 @@
-#include "FuzzText.h"
-#include "THIConvertor.h"
+#include "fuzz/FuzzText.h"
+#include "arest/IrCode.h"
 
 #include <cstdlib>
 
@@ -30,7 +30,7 @@ quint32 reference(const QString &text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = fuzzText(data, size);
-    if (THIConvertor::hexToInteger(text) != reference(text))
+    if (IrCode::value(text) != reference(text))
         std::abort();
     return 0;
 }

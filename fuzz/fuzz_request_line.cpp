@@ -1,5 +1,5 @@
-#include "FuzzText.h"
-#include "HttpExchange.h"
+#include "fuzz/FuzzText.h"
+#include "link/HttpExchange.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "THIConvertor.h"
+#include "app/ReplyText.h"
 
 #include <cstdlib>
 
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const QString whole = QString::fromUtf8(bytes);
     bool cut = false;
-    const QString text = THIConvertor::streamToText(bytes, limit, &cut);
+    const QString text = ReplyText::head(bytes, limit, &cut);
     if (text.size() > limit)
         std::abort();
     if (cut != (whole.size() > limit))

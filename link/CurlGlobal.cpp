@@ -1,4 +1,4 @@
-#include "CurlGlobal.h"
+#include "link/CurlGlobal.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "CurlOptions.h"
+#include "link/CurlOptions.h"
 
 void CurlOptions::record(CURLoption option, CURLcode code)
 {

@@ -1,11 +1,11 @@
-#include "HttpExchange.h"
+#include "link/HttpExchange.h"
 
-#include "CurlGlobal.h"
-#include "CurlOptions.h"
-#include "HttpTransfer.h"
+#include "link/CurlGlobal.h"
+#include "link/CurlOptions.h"
+#include "link/HttpTransfer.h"
 
 #ifdef _WIN32
-#include "HttpProxyWin.h"
+#include "link/HttpProxyWin.h"
 #endif
 
 #include <curl/curl.h>

@@ -1,4 +1,4 @@
-#include "HttpProxyWin.h"
+#include "link/HttpProxyWin.h"
 
 #include <QRegularExpression>
 #include <QStringList>

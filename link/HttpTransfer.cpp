@@ -1,4 +1,4 @@
-#include "HttpTransfer.h"
+#include "link/HttpTransfer.h"
 
 #ifdef __linux__
 #include <linux/tcp.h>

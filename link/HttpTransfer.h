@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurlOptions.h"
+#include "link/CurlOptions.h"
 
 #include <QByteArray>
 

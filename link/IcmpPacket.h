@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IcmpSocket.h"
+#include "link/IcmpSocket.h"
 
 #include <netinet/in.h>
 

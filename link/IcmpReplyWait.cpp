@@ -1,4 +1,4 @@
-#include "IcmpReplyWait.h"
+#include "link/IcmpReplyWait.h"
 
 #include <linux/errqueue.h>
 #include <netinet/in.h>

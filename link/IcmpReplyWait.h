@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IcmpPacket.h"
-#include "IcmpSocket.h"
+#include "link/IcmpPacket.h"
+#include "link/IcmpSocket.h"
 
 #include <netinet/in.h>
 

@@ -1,4 +1,4 @@
-#include "IcmpSocket.h"
+#include "link/IcmpSocket.h"
 
 #include <linux/icmp.h>
 #include <netinet/in.h>

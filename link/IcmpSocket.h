@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UniqueFd.h"
+#include "net/UniqueFd.h"
 
 // Which ICMP sockets a probe may open. Tests force one kind to cover both paths.
 enum class IcmpSockets { Any, DatagramOnly, RawOnly };

@@ -1,8 +1,8 @@
-#include "IcmpSocketEchoer.h"
+#include "link/IcmpSocketEchoer.h"
 
-#include "IcmpPacket.h"
-#include "IcmpReplyWait.h"
-#include "NameLookup.h"
+#include "link/IcmpPacket.h"
+#include "link/IcmpReplyWait.h"
+#include "link/NameLookup.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>

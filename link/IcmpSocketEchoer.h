@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IcmpEchoer.h"
+#include "link/IcmpEchoer.h"
 
 // Echo over a Linux ICMP socket, opened and closed by every probe.
 class IcmpSocketEchoer : public IcmpEchoer

@@ -1,4 +1,4 @@
-#include "IcmpWinEchoer.h"
+#include "link/IcmpWinEchoer.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IcmpEchoer.h"
-#include "NameLookup.h"
+#include "link/IcmpEchoer.h"
+#include "link/NameLookup.h"
 
 // Echo through the system's ICMP helper (IcmpSendEcho), with a handle of its
 // own for every probe. Windows Sockets stay started while the echoer lives.

@@ -1,4 +1,4 @@
-#include "NameLookup.h"
+#include "link/NameLookup.h"
 
 #ifdef _WIN32
 #include <ws2tcpip.h>

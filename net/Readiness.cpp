@@ -1,6 +1,6 @@
-#include "Readiness.h"
+#include "net/Readiness.h"
 
-#include "SocketApi.h"
+#include "net/SocketApi.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "TcpListener.h"
+#include "net/TcpListener.h"
 
-#include "Readiness.h"
-#include "SocketApi.h"
+#include "net/Readiness.h"
+#include "net/SocketApi.h"
 
 #ifndef _WIN32
 #include <netdb.h>

@@ -1,6 +1,6 @@
-#include "WakePipe.h"
+#include "net/WakePipe.h"
 
-#include "SocketApi.h"
+#include "net/SocketApi.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UniqueFd.h"
+#include "net/UniqueFd.h"
 
 // Ends another thread's waits at once: it polls readFd() beside its own
 // descriptors, and wake() makes that readable for good.

@@ -1,9 +1,9 @@
 // How long a normal GET waits at the board simulator while slow clients
 // hold connections to it: each sends half a request line and then nothing,
 // and is connected again whenever the board gives up on it. Loopback only.
-#include "Figures.h"
-#include "TcpListener.h"
-#include "UniqueFd.h"
+#include "bench/common/Figures.h"
+#include "net/TcpListener.h"
+#include "net/UniqueFd.h"
 
 #include <poll.h>
 #include <signal.h>

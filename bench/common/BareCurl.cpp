@@ -1,4 +1,4 @@
-#include "BareCurl.h"
+#include "bench/common/BareCurl.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "Figures.h"
+#include "bench/common/Figures.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "LocalServer.h"
+#include "bench/common/LocalServer.h"
 
-#include "Readiness.h"
+#include "net/Readiness.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TcpListener.h"
-#include "WakePipe.h"
+#include "net/TcpListener.h"
+#include "net/WakePipe.h"
 
 #include <QByteArray>
 

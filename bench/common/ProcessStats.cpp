@@ -1,4 +1,4 @@
-#include "ProcessStats.h"
+#include "bench/common/ProcessStats.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -5,11 +5,11 @@
 // runs on 127.0.0.1; the name server cases need a network and mount
 // namespace of their own and are left out where none can be had.
 //   bench_freezes [--only NAME]   (offscreen unless QT_QPA_PLATFORM says otherwise)
-#include "Figures.h"
-#include "LoopbackOnly.h"
-#include "RunningMainForm.h"
-#include "SilentResolver.h"
-#include "TestHttpServer.h"
+#include "bench/common/Figures.h"
+#include "tests/support/LoopbackOnly.h"
+#include "tests/support/RunningWindow.h"
+#include "tests/support/SilentResolver.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <QApplication>
 
@@ -100,18 +100,18 @@ int main(int argc, char *argv[])
         }
         TestHttpServer server;
         server.setHandler(fault.handler);
-        RunningMainForm form; // the window's own time-outs
+        RunningWindow form; // the window's own time-outs
         form.pointAt(server.port());
         if (fault.namedHost)
-            RunningMainForm::retype(form.host, QString::fromLatin1(kNameOnlyDnsKnows));
+            RunningWindow::retype(form.host, QString::fromLatin1(kNameOnlyDnsKnows));
         form.reply->setText(QStringLiteral("kept"));
         QApplication::processEvents();
 
         const auto start = std::chrono::steady_clock::now();
         if (fault.probe)
-            form.schema->probe.doPing({});
+            form.window->testLink();
         else
-            form.schema->urlJoiner.doStrCat(Value("/digital/13"));
+            form.window->sendPath("/digital/13");
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const QString shown = form.reply->text();
         std::printf("freeze, %s: %.2f s; reply box %s\n", fault.name, s,

@@ -4,13 +4,13 @@
 // RSS after each call. First, the peak RSS while a board streams without
 // end, above the idle process: for the exchange alone and through the window.
 //   bench_growth [--requests N] [--probes N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
-#include "Figures.h"
-#include "LocalServer.h"
-#include "ProcessStats.h"
-#include "HttpExchange.h"
-#include "RunningMainForm.h"
-#include "THIPing.h"
-#include "TestHttpServer.h"
+#include "bench/common/Figures.h"
+#include "bench/common/LocalServer.h"
+#include "bench/common/ProcessStats.h"
+#include "link/HttpExchange.h"
+#include "tests/support/RunningWindow.h"
+#include "link/LinkProbe.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <QApplication>
 
@@ -101,9 +101,9 @@ void endlessBody()
     std::printf("growth endless body, exchange alone: peak RSS %.1f MiB above idle (target ≤ 32), %lld bytes kept\n",
                 exchange, qlonglong(r.body.size()));
     r = {};
-    RunningMainForm form;
+    RunningWindow form;
     form.pointAt(server.port());
-    const double window = peakAbove([&] { form.schema->urlJoiner.doStrCat(Value("/")); });
+    const double window = peakAbove([&] { form.window->sendPath("/"); });
     std::printf("growth endless body, through the window: peak RSS %.1f MiB above idle (target ≤ 32), "
                 "%lld characters in the reply box\n",
                 window, qlonglong(form.reply->text().size()));
@@ -133,21 +133,21 @@ int main(int argc, char *argv[])
     {
         const QByteArray reply = R"({"return_value": 0, "id": "1", "name": "aRest", "connected": true})";
         LocalServer server(reply);
-        RunningMainForm form;
+        RunningWindow form;
         form.pointAt(server.port());
         const std::vector<Sample> s =
-            repeat(requests, [&] { form.schema->urlJoiner.doStrCat(Value("/digital/5")); });
+            repeat(requests, [&] { form.window->sendPath("/digital/5"); });
         if (server.served() != requests || form.reply->text() != QString::fromLatin1(reply))
             std::fprintf(stderr, "bench_growth: %ld of %d requests were answered\n", server.served(), requests);
         report("growth " + std::to_string(requests) + " requests", s);
     }
     {
-        Delivery::setOn(true);
-        THIPing probe; // the window's settings: 1 byte, 1 ms
-        probe.host.link([] { return Value("127.0.0.1"); });
+        const LinkProbe::Settings settings; // the window's: 1 byte, 1 ms
+        const std::unique_ptr<IcmpEchoer> echoer = makeIcmpEchoer(settings.sockets);
         int answered = 0;
-        probe.onSuccess.link([&](const Value &) { ++answered; });
-        const std::vector<Sample> s = repeat(probes, [&] { probe.doPing({}); });
+        const std::vector<Sample> s = repeat(probes, [&] {
+            answered += LinkProbe::answers(*echoer, QStringLiteral("127.0.0.1"), settings) ? 1 : 0;
+        });
         report("growth " + std::to_string(probes) + " probes", s);
         std::printf("growth %d probes: %d answered within 1 ms\n", probes, answered);
     }

@@ -1,11 +1,10 @@
-// Times THIPing against 127.0.0.1 with each kind of ICMP socket, here and,
+// Times the link test's probe against 127.0.0.1 with each kind of ICMP socket, here and,
 // when allowed, in a loopback-only network namespace of its own where
 // datagram ping sockets are opened to every group. Nothing leaves loopback.
-#include "Delivery.h"
-#include "Figures.h"
-#include "LoopbackOnly.h"
-#include "ProcessStats.h"
-#include "THIPing.h"
+#include "bench/common/Figures.h"
+#include "tests/support/LoopbackOnly.h"
+#include "bench/common/ProcessStats.h"
+#include "link/LinkProbe.h"
 
 #include <chrono>
 #include <cstdio>
@@ -27,10 +26,10 @@ struct Kind {
 constexpr Kind kKinds[] = {{"datagram", IcmpSockets::DatagramOnly}, {"raw", IcmpSockets::RawOnly}};
 
 struct Probe {
-    explicit Probe(IcmpSockets sockets) : ping({1, 1ms, sockets})
+    explicit Probe(IcmpSockets sockets)
+        : settings{1, 1ms, sockets}
+        , echoer(makeIcmpEchoer(sockets))
     {
-        ping.host.link([] { return Value("127.0.0.1"); });
-        ping.onSuccess.link([this](const Value &) { ++answered; });
     }
     // Microseconds of each of `runs` probes.
     std::vector<double> time(int runs)
@@ -39,12 +38,13 @@ struct Probe {
         us.reserve(std::size_t(runs));
         for (int i = 0; i < runs; ++i) {
             const auto start = Clock::now();
-            ping.doPing({});
+            answered += LinkProbe::answers(*echoer, QStringLiteral("127.0.0.1"), settings) ? 1 : 0;
             us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         }
         return us;
     }
-    THIPing ping;
+    LinkProbe::Settings settings;
+    std::unique_ptr<IcmpEchoer> echoer;
     int answered = 0;
 };
 
@@ -81,7 +81,6 @@ void measure(const char *where, bool silent)
 
 int main()
 {
-    Delivery::setOn(true);
     measure("this namespace", false);
     const LoopbackOnly own(LoopbackOnly::Setup{});
     if (!own.ready()) {

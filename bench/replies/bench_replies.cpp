@@ -7,11 +7,11 @@
 // of 32,767 of them into the URL box: time to shown, then to a click into
 // the box, the End key and a keystroke, each with the paint that follows.
 //   bench_replies [--runs N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
-#include "BareCurl.h"
-#include "Figures.h"
-#include "LocalServer.h"
-#include "ProcessStats.h"
-#include "RunningMainForm.h"
+#include "bench/common/BareCurl.h"
+#include "bench/common/Figures.h"
+#include "bench/common/LocalServer.h"
+#include "bench/common/ProcessStats.h"
+#include "tests/support/RunningWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -64,14 +64,14 @@ int child(const char *side, quint16 smallPort, quint16 bigPort, qsizetype size)
     long growth = -1;
     long withPaint = -1;
     if (std::strcmp(side, "window") == 0) {
-        RunningMainForm form;
+        RunningWindow form;
         form.pointAt(smallPort);
-        form.schema->urlJoiner.doStrCat(Value("/"));
-        RunningMainForm::retype(form.portBox, QString::number(bigPort));
+        form.window->sendPath("/");
+        RunningWindow::retype(form.portBox, QString::number(bigPort));
         QApplication::processEvents();
         ProcessStats::resetPeakRss();
         const long before = ProcessStats::rssKiB();
-        form.schema->urlJoiner.doStrCat(Value("/"));
+        form.window->sendPath("/");
         growth = ProcessStats::peakRssKiB() - before;
         QApplication::processEvents(); // the paint that shows it
         withPaint = ProcessStats::peakRssKiB() - before;
@@ -95,7 +95,7 @@ void timeReplies(qsizetype size, int runs)
 {
     LocalServer server(makeBody(size));
     const std::string url = (server.baseUrl() + "/").toStdString();
-    RunningMainForm form;
+    RunningWindow form;
     form.pointAt(server.port());
 
     // The plain way to show it: the same download, decoded whole, into a
@@ -112,7 +112,7 @@ void timeReplies(qsizetype size, int runs)
         form.reply->clear();
         QApplication::processEvents();
         const double ms = timeMs([&] {
-            form.schema->urlJoiner.doStrCat(Value("/"));
+            form.window->sendPath("/");
             QApplication::processEvents(); // the paint that shows it
         });
         wrong += form.reply->text().size() != shownSize(size);
@@ -200,7 +200,7 @@ void timeHostileText(const char *what, char16_t character, bool asReply, int run
 {
     const QString text(asReply ? 1'000'000 : 32767, QChar(character));
     LocalServer server(text.toUtf8());
-    RunningMainForm form;
+    RunningWindow form;
     form.pointAt(server.port());
     QLineEdit *box = asReply ? form.reply : form.url;
     std::vector<double> shown, click, end, key;
@@ -211,9 +211,9 @@ void timeHostileText(const char *what, char16_t character, bool asReply, int run
         QApplication::processEvents();
         shown.push_back(timeMs([&] {
             if (asReply)
-                form.schema->urlJoiner.doStrCat(Value("/"));
+                form.window->sendPath("/");
             else
-                RunningMainForm::paste(box, text);
+                RunningWindow::paste(box, text);
             QApplication::processEvents();
         }));
         wrong += box->text().size() != 32767;

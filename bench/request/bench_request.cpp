@@ -6,11 +6,11 @@
 // texts, nothing else), whose click runs that bare GET into the bare reply
 // box. The four alternate, one of each per round.
 //   bench_request [--runs N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
-#include "BareCurl.h"
-#include "Figures.h"
-#include "LocalServer.h"
-#include "RunningMainForm.h"
-#include "WidgetDump.h"
+#include "bench/common/BareCurl.h"
+#include "bench/common/Figures.h"
+#include "bench/common/LocalServer.h"
+#include "tests/support/RunningWindow.h"
+#include "bench/startup/WidgetDump.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
 
     LocalServer server(kReply);
-    RunningMainForm form;
+    RunningWindow form;
     form.pointAt(server.port());
     QWidget *row = form.find<QWidget>(QStringLiteral("gpioRow4"));
     QPushButton *write1 = row ? row->findChild<QPushButton *>(QStringLiteral("write1")) : nullptr;
@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
     bareWindow->show();
 
     int wrong = 0;
-    auto viaJoiner = [&] { form.schema->urlJoiner.doStrCat(Value("/digital/4/1")); };
+    auto viaJoiner = [&] { form.window->sendPath("/digital/4/1"); };
     auto viaClick = [&] { QTest::mouseClick(write1, Qt::LeftButton); };
     auto viaCurl = [&] { wrong += bareCurlGet(url) != kReply.toStdString(); };
     auto bareClickRun = [&] {

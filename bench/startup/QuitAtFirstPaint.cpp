@@ -1,4 +1,4 @@
-#include "QuitAtFirstPaint.h"
+#include "bench/startup/QuitAtFirstPaint.h"
 
 #include <QCoreApplication>
 #include <QEvent>

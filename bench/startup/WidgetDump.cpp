@@ -1,4 +1,4 @@
-#include "WidgetDump.h"
+#include "bench/startup/WidgetDump.h"
 
 #include <QFile>
 #include <QGroupBox>

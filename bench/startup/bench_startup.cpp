@@ -3,8 +3,8 @@
 // RSS of each.
 //   bench_startup [--runs N] [--platform offscreen|xcb]
 // For xcb, run it under xvfb-run.
-#include "Figures.h"
-#include "ProcessStats.h"
+#include "bench/common/Figures.h"
+#include "bench/common/ProcessStats.h"
 
 #include <unistd.h>
 

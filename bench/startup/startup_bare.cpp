@@ -2,8 +2,8 @@
 // and texts as the real window (read from its dump), shown, and quit at the
 // first paint exactly as the real program is, with Qt's own Russian texts
 // loaded as the program loads them. Nothing else.
-#include "QuitAtFirstPaint.h"
-#include "WidgetDump.h"
+#include "bench/startup/QuitAtFirstPaint.h"
+#include "bench/startup/WidgetDump.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,9 +1,9 @@
 // The program itself up to its first paint: the same entry as the real
 // executable, with only a quit queued behind that paint. With
 // `--dump <file>` it also writes the painted window's widget tree there.
-#include "Entry.h"
-#include "QuitAtFirstPaint.h"
-#include "WidgetDump.h"
+#include "app/Entry.h"
+#include "bench/startup/QuitAtFirstPaint.h"
+#include "bench/startup/WidgetDump.h"
 
 #include <QApplication>
 

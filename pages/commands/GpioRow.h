@@ -1,45 +1,22 @@
 #pragma once
 
-#include "Schema.h"
-#include "THIButton.h"
-#include "THIEdit.h"
-#include "THIEditMulti.h"
-#include "THIFormatStr.h"
-#include "THILabel.h"
-#include "THILed.h"
-#include "THIMemory.h"
-#include "THIPanel.h"
-#include "THIStrCat.h"
+#include "pages/commands/RowPanel.h"
 
-class QWidget;
-
-// One pin's strip of the Commands page: mode, digital write, read and analog
-// write buttons. Input 0 (start-up) labels the row; output 0 carries every
-// request path. Members are declared in creation order, so they are freed in
-// reverse.
-class GpioRow : public Schema
+// One pin's strip of the Commands page: mode input and output, digital
+// write 0 and 1, analog write of the typed value, digital read.
+class GpioRow : public RowPanel
 {
+    Q_OBJECT
 public:
-    GpioRow(QWidget *page, const QString &pin, int top);
+    GpioRow(int pin, int top, QWidget *page);
 
-    THIEditMulti inner{1};
+signals:
+    // A button was clicked: the aREST path it stands for, e.g. "/digital/13/1".
+    void pathRequested(const QString &path);
 
-    THIPanel panel;
-    THIButton write1;
-    THIButton modeOut;
-    THIButton write0;
-    THIButton modeIn;
-    THIButton read;
-    THIEdit spare;
-    THIButton analogWrite;
-    THIEdit analogValue;
-    THIMemory pinHolder;
-    THIFormatStr modeTemplate;
-    THIFormatStr digitalTemplate;
-    THIFormatStr readTemplate;
-    THIFormatStr analogTemplate;
-    THILed led;
-    THILabel pinLabel;
-    THIMemory labelPrefix;
-    THIStrCat labelJoiner;
+private:
+    // `mask` filled with the pin and `value`.
+    void send(const char *mask, const QString &value);
+
+    QString m_pin;
 };

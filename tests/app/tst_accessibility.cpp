@@ -1,5 +1,5 @@
-#include "RunningMainForm.h"
-#include "TestHttpServer.h"
+#include "tests/support/RunningWindow.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <QAccessible>
 #include <QGroupBox>
@@ -117,7 +117,7 @@ private slots:
     void init()
     {
         m_server = std::make_unique<TestHttpServer>();
-        m_form = std::make_unique<RunningMainForm>();
+        m_form = std::make_unique<RunningWindow>();
         m_form->pointAt(m_server->port());
         QVERIFY(QTest::qWaitForWindowActive(m_form->window));
     }
@@ -275,7 +275,7 @@ private slots:
 
 private:
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<RunningMainForm> m_form;
+    std::unique_ptr<RunningWindow> m_form;
 };
 
 QTEST_MAIN(AccessibilityTest)

@@ -1,5 +1,4 @@
-#include "Entry.h"
-#include "THIEdit.h"
+#include "app/Entry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -144,9 +143,9 @@ private slots:
         QTranslator translator;
         QVERIFY(!loadQtTranslation(translator, empty.path()));
         QWidget window;
-        THIEdit box(&window, {0, 0, 100, 20}, {});
+        QLineEdit box(&window);
         window.show();
-        QCOMPARE(menuEntries(box.widget()),
+        QCOMPARE(menuEntries(&box),
                  (QStringList{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}));
     }
 };

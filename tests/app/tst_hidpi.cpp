@@ -1,4 +1,4 @@
-#include "RunningMainForm.h"
+#include "tests/support/RunningWindow.h"
 
 #include <QApplication>
 #include <QImage>
@@ -13,7 +13,7 @@ class HiDpiTest : public QObject
 private slots:
     void scalesAsAWhole()
     {
-        RunningMainForm w;
+        RunningWindow w;
         QCOMPARE(w.window->devicePixelRatioF(), 2.0);
         QCOMPARE(w.host->geometry(), QRect(10, 10, 105, 20));
         QCOMPARE(w.tabs->geometry(), QRect(5, 90, 470, 485));

@@ -1,6 +1,6 @@
-#include "LoopbackOnly.h"
-#include "RunningMainForm.h"
-#include "TestHttpServer.h"
+#include "tests/support/LoopbackOnly.h"
+#include "tests/support/RunningWindow.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <QTest>
 
@@ -24,7 +24,7 @@ private slots:
         ENTER_LOOPBACK_ONLY();
         TestHttpServer server;
         server.setReply(200, kRoot);
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
 
         QTest::mouseClick(w.testButton, Qt::LeftButton);
@@ -54,9 +54,9 @@ private slots:
         QFETCH(bool, echoIgnored);
         ENTER_LOOPBACK_ONLY(.echoIgnored = echoIgnored);
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
-        RunningMainForm::retype(w.host, host);
+        RunningWindow::retype(w.host, host);
         w.url->setText(QStringLiteral("url before"));
         w.reply->setText(QStringLiteral("reply before"));
 
@@ -71,11 +71,11 @@ private slots:
     {
         ENTER_LOOPBACK_ONLY(.echoIgnored = true);
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         QTest::mouseClick(w.testButton, Qt::LeftButton);
         QCOMPARE(server.requestCount(), 0);
-        w.schema->urlJoiner.doStrCat(Value("/digital/4"));
+        w.window->sendPath("/digital/4");
         QCOMPARE(server.requestCount(), 1);
         QCOMPARE(w.reply->text(), QStringLiteral("ok"));
     }
@@ -84,7 +84,7 @@ private slots:
     {
         ENTER_LOOPBACK_ONLY();
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         QTest::keyClick(w.portBox, Qt::Key_Return);
         QTest::keyClick(w.host, Qt::Key_Enter);
@@ -94,8 +94,8 @@ private slots:
     void rootUrlWithThePresetPort()
     {
         ENTER_LOOPBACK_ONLY();
-        RunningMainForm w(RunningMainForm::shortTimeouts());
-        RunningMainForm::retype(w.host, QStringLiteral("127.0.0.1"));
+        RunningWindow w(RunningWindow::shortTimeouts());
+        RunningWindow::retype(w.host, QStringLiteral("127.0.0.1"));
         QTest::mouseClick(w.testButton, Qt::LeftButton);
         QCOMPARE(w.url->text(), QStringLiteral("http://127.0.0.1:8080/"));
     }

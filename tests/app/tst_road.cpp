@@ -1,5 +1,5 @@
-#include "RunningMainForm.h"
-#include "TestHttpServer.h"
+#include "tests/support/RunningWindow.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -29,47 +29,47 @@ private slots:
     void typingHostOrPortSendsNothing()
     {
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
-        RunningMainForm::retype(w.portBox, QStringLiteral("80"));
-        RunningMainForm::retype(w.portBox, QString::number(server.port()));
+        RunningWindow::retype(w.portBox, QStringLiteral("80"));
+        RunningWindow::retype(w.portBox, QString::number(server.port()));
         QCOMPARE(server.requestCount(), 0);
         QVERIFY(w.url->text().isEmpty());
-        QCOMPARE(w.schema->baseUrl.result().toText(), QString::fromLatin1(server.baseUrl()));
+        QCOMPARE(w.window->baseUrl(), QString::fromLatin1(server.baseUrl()));
     }
 
     void typingIntoTheReplyBoxSendsNothingAndTheNextReplyWins()
     {
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
-        RunningMainForm::retype(w.reply, QStringLiteral("my notes"));
+        RunningWindow::retype(w.reply, QStringLiteral("my notes"));
         QCOMPARE(server.requestCount(), 0);
-        w.schema->urlJoiner.doStrCat(Value("/digital/5"));
+        w.window->sendPath("/digital/5");
         QCOMPARE(w.reply->text(), QStringLiteral("ok"));
     }
 
     void baseUrlIsBuiltAtStartUp()
     {
-        RunningMainForm w;
-        QCOMPARE(w.schema->baseUrl.result().toText(), QStringLiteral("http://192.168.4.1:8080"));
-        RunningMainForm::retype(w.host, QString());
-        QCOMPARE(w.schema->baseUrl.result().toText(), QStringLiteral("http://:8080"));
+        RunningWindow w;
+        QCOMPARE(w.window->baseUrl(), QStringLiteral("http://192.168.4.1:8080"));
+        RunningWindow::retype(w.host, QString());
+        QCOMPARE(w.window->baseUrl(), QStringLiteral("http://:8080"));
     }
 
     void everyJoinWritesTheUrlBoxAndSendsOneGet()
     {
         TestHttpServer server;
         server.setReply(200, "first");
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
 
-        w.schema->urlJoiner.doStrCat(Value("/digital/4/1"));
+        w.window->sendPath("/digital/4/1");
         QCOMPARE(w.url->text(), QString::fromLatin1(server.baseUrl() + "/digital/4/1"));
         QCOMPARE(w.reply->text(), QStringLiteral("first"));
 
         server.setReply(200, "second");
-        w.schema->urlJoiner.doStrCat(Value("/digital/4/1"));
+        w.window->sendPath("/digital/4/1");
         QCOMPARE(w.reply->text(), QStringLiteral("second"));
 
         const auto requests = server.requests();
@@ -81,11 +81,11 @@ private slots:
     void pastingIntoTheUrlBoxSendsItsWholeText()
     {
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         const QString url = QString::fromLatin1(server.baseUrl()) + "/analog/12/255";
-        RunningMainForm::paste(w.url, url);
-        RunningMainForm::paste(w.url, url);
+        RunningWindow::paste(w.url, url);
+        RunningWindow::paste(w.url, url);
         QCOMPARE(server.requestCount(), 2);
         QCOMPARE(server.lastRequest().target, QByteArray("/analog/12/255"));
         QCOMPARE(w.reply->text(), QStringLiteral("ok"));
@@ -94,8 +94,8 @@ private slots:
     void typingIntoTheUrlBoxSendsEveryKeystroke()
     {
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
-        RunningMainForm::paste(w.url, QString::fromLatin1(server.baseUrl()) + "/");
+        RunningWindow w(RunningWindow::shortTimeouts());
+        RunningWindow::paste(w.url, QString::fromLatin1(server.baseUrl()) + "/");
         QTest::keyClicks(w.url, "ab");
         QTest::keyClick(w.url, Qt::Key_Backspace);
         QStringList targets;
@@ -133,11 +133,11 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, shown);
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("earlier reply"));
         server.setReply(status, body);
-        w.schema->urlJoiner.doStrCat(Value("/"));
+        w.window->sendPath("/");
         QCOMPARE(w.reply->text(), shown);
     }
 
@@ -182,7 +182,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, hint);
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         server.setReply(200, body);
         auto *read = w.find<QWidget>(QStringLiteral("gpioRow13"))->findChild<QPushButton *>(QStringLiteral("read"));
@@ -213,42 +213,39 @@ private slots:
         QFETCH(QString, host);
         QFETCH(QString, port);
         QFETCH(QString, path);
-        RunningMainForm w(RunningMainForm::shortTimeouts());
-        RunningMainForm::retype(w.host, host);
-        RunningMainForm::retype(w.portBox, port);
+        RunningWindow w(RunningWindow::shortTimeouts());
+        RunningWindow::retype(w.host, host);
+        RunningWindow::retype(w.portBox, port);
         w.reply->setText(QStringLiteral("kept"));
-        w.schema->urlJoiner.doStrCat(Value(path));
-        QCOMPARE(w.url->text(), w.schema->baseUrl.result().toText() + path);
+        w.window->sendPath(path);
+        QCOMPARE(w.url->text(), w.window->baseUrl() + path);
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
     }
 
     void fileUrlsAreNotRead()
     {
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.reply->setText(QStringLiteral("kept"));
-        RunningMainForm::paste(w.url, QStringLiteral("file:///etc/hostname"));
+        RunningWindow::paste(w.url, QStringLiteral("file:///etc/hostname"));
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
     }
 
-    void emptyBaseUrlSendsNothing()
+    // A path without a base cannot be opened: nothing but the URL box changes.
+    void aBarePathSendsNothing()
     {
-        Delivery::setOn(false);
-        TClassMainForm_176FB70 schema(RunningMainForm::shortTimeouts());
-        Delivery::setOn(true); // delivery on, but the start-up event never ran
-        schema.urlJoiner.doStrCat(Value("/digital/4"));
-        auto *url = schema.form.widget()->findChild<QLineEdit *>("urlBox");
-        auto *reply = schema.form.widget()->findChild<QLineEdit *>("replyBox");
-        QCOMPARE(url->text(), QStringLiteral("/digital/4"));
-        QVERIFY(reply->text().isEmpty());
-        Delivery::setOn(false);
+        RunningWindow w(RunningWindow::shortTimeouts());
+        w.reply->setText(QStringLiteral("kept"));
+        RunningWindow::paste(w.url, QStringLiteral("/digital/4"));
+        QCOMPARE(w.url->text(), QStringLiteral("/digital/4"));
+        QCOMPARE(w.reply->text(), QStringLiteral("kept"));
     }
 
     void typedSpaceAndLineBreaksArriveEncoded()
     {
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
-        w.schema->urlJoiner.doStrCat(Value("/irc?volume=a b\r\nX-Evil: 1"));
+        w.window->sendPath("/irc?volume=a b\r\nX-Evil: 1");
         QCOMPARE(server.requestCount(), 1);
         QCOMPARE(server.lastRequest().target, QByteArray("/irc?volume=a%20b%0D%0AX-Evil:%201"));
         QVERIFY(!server.lastRequest().hasHeader("X-Evil"));
@@ -257,9 +254,9 @@ private slots:
     void headersThatReachTheBoard()
     {
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
-        w.schema->urlJoiner.doStrCat(Value("/"));
+        w.window->sendPath("/");
         const auto req = server.lastRequest();
         QCOMPARE(req.header("User-Agent"), QByteArray("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"));
         QCOMPARE(req.header("Cache-Control"), QByteArray("no-cache"));
@@ -273,14 +270,14 @@ private slots:
     {
         TestHttpServer server;
         server.setBehaviour(Behaviour::NeverAnswer);
-        TClassMainForm_176FB70::Settings settings;
+        MainWindow::Settings settings;
         settings.http.stallTimeout = 1s;
-        RunningMainForm w(settings);
+        RunningWindow w(settings);
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
         QElapsedTimer clock;
         clock.start();
-        w.schema->urlJoiner.doStrCat(Value("/digital/5"));
+        w.window->sendPath("/digital/5");
         const auto elapsed = std::chrono::milliseconds(clock.elapsed());
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
         QCOMPARE(server.requestCount(), 1);

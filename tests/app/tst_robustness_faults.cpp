@@ -1,7 +1,7 @@
-#include "LoopbackOnly.h"
-#include "RunningMainForm.h"
-#include "SilentResolver.h"
-#include "TestHttpServer.h"
+#include "tests/support/LoopbackOnly.h"
+#include "tests/support/RunningWindow.h"
+#include "tests/support/SilentResolver.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -33,7 +33,7 @@ private slots:
     {
         m_server = std::make_unique<TestHttpServer>();
         m_server->setReply(200, kBody);
-        m_form = std::make_unique<RunningMainForm>(RunningMainForm::shortTimeouts());
+        m_form = std::make_unique<RunningWindow>(RunningWindow::shortTimeouts());
         m_form->pointAt(m_server->port());
         m_form->reply->setText(QStringLiteral("kept"));
         m_read = m_form->find<QWidget>(QStringLiteral("gpioRow13"))->findChild<QPushButton *>(QStringLiteral("read"));
@@ -74,7 +74,7 @@ private slots:
         QFETCH(QString, shown);
         m_server->setBehaviour(behaviour);
         const quint16 port = refused ? TestHttpServer::closedPort() : m_server->port();
-        RunningMainForm::retype(m_form->portBox, QString::number(port));
+        RunningWindow::retype(m_form->portBox, QString::number(port));
 
         QTest::mouseClick(m_read, Qt::LeftButton);
 
@@ -149,7 +149,10 @@ private slots:
     {
         ENTER_LOOPBACK_ONLY();
         ENTER_SILENT_RESOLVER();
-        RunningMainForm::retype(m_form->host, QString::fromLatin1(kNameOnlyDnsKnows));
+        // The window's exchanges run in a thread it starts: it is made here,
+        // inside, with the board it is to go on with.
+        init();
+        RunningWindow::retype(m_form->host, QString::fromLatin1(kNameOnlyDnsKnows));
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(m_read, Qt::LeftButton);
@@ -157,7 +160,7 @@ private slots:
         QCOMPARE(m_form->url->text(), QStringLiteral("http://%1:%2/digital/13").arg(kNameOnlyDnsKnows).arg(m_server->port()));
         QCOMPARE(m_form->reply->text(), QStringLiteral("kept"));
         QVERIFY2(ms >= 900 && ms < 3000, qPrintable(QString::number(ms)));
-    } // back on the host's loopback, cleanup() checks the window goes on
+    } // cleanup() checks the window goes on
 
     // One byte a second: the total time-out ends it, and what came is shown.
     void aDrippingBodyShowsThePartThatCameInTime()
@@ -172,7 +175,7 @@ private slots:
 
 private:
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<RunningMainForm> m_form;
+    std::unique_ptr<RunningWindow> m_form;
     QPushButton *m_read = nullptr;
 };
 

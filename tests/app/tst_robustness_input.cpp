@@ -1,7 +1,7 @@
-#include "LoopbackOnly.h"
-#include "RunningMainForm.h"
-#include "SilentResolver.h"
-#include "TestHttpServer.h"
+#include "tests/support/LoopbackOnly.h"
+#include "tests/support/RunningWindow.h"
+#include "tests/support/SilentResolver.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -15,7 +15,7 @@ namespace {
 
 // "gpioRow13/read": a widget found by object names, outermost first.
 template<class T>
-T *widgetAt(const RunningMainForm &w, const QString &path)
+T *widgetAt(const RunningWindow &w, const QString &path)
 {
     QObject *at = w.window;
     for (const QString &name : path.split(u'/')) {
@@ -115,12 +115,12 @@ private slots:
                 QSKIP("needs a network namespace of its own (root or CAP_SYS_ADMIN)");
         }
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
         auto *edit = widgetAt<QLineEdit>(w, box);
         QVERIFY(edit);
-        RunningMainForm::paste(edit, afterBaseUrl ? QString::fromLatin1(server.baseUrl()) + u'/' + text : text);
+        RunningWindow::paste(edit, afterBaseUrl ? QString::fromLatin1(server.baseUrl()) + u'/' + text : text);
         if (!click.isEmpty()) {
             auto *button = widgetAt<QPushButton>(w, click);
             QVERIFY(button);
@@ -165,10 +165,10 @@ private slots:
         QFETCH(bool, asks);
         ENTER_LOOPBACK_ONLY();
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
-        RunningMainForm::paste(w.host, host);
+        RunningWindow::paste(w.host, host);
         QTest::mouseClick(w.testButton, Qt::LeftButton);
         if (asks) {
             QCOMPARE(server.requestCount(), 1);
@@ -188,10 +188,10 @@ private slots:
         ENTER_LOOPBACK_ONLY();
         ENTER_SILENT_RESOLVER();
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
-        RunningMainForm::paste(w.host, QString::fromLatin1(kNameOnlyDnsKnows));
+        RunningWindow::paste(w.host, QString::fromLatin1(kNameOnlyDnsKnows));
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(w.testButton, Qt::LeftButton);
@@ -230,11 +230,11 @@ private slots:
         QFETCH(qint64, plus);
         QFETCH(QString, after);
         TestHttpServer server;
-        RunningMainForm w(RunningMainForm::shortTimeouts());
+        RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
         const QString port = before + (plus < 0 ? QString() : QString::number(server.port() + plus)) + after;
-        RunningMainForm::paste(w.portBox, port);
+        RunningWindow::paste(w.portBox, port);
         QTest::mouseClick(widgetAt<QPushButton>(w, QStringLiteral("gpioRow13/read")), Qt::LeftButton);
         QCOMPARE(w.url->text(), QStringLiteral("http://127.0.0.1:") + port + QStringLiteral("/digital/13"));
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));

@@ -1,5 +1,5 @@
-#include "RunningMainForm.h"
-#include "TestHttpServer.h"
+#include "tests/support/RunningWindow.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <QGroupBox>
 #include <QSignalSpy>
@@ -25,7 +25,7 @@ private slots:
     void init()
     {
         m_server = std::make_unique<TestHttpServer>();
-        m_form = std::make_unique<RunningMainForm>();
+        m_form = std::make_unique<RunningWindow>();
         m_form->pointAt(m_server->port());
         m_commands = m_form->find<QGroupBox>("commandsPage");
         m_remote = m_form->find<QGroupBox>("remotePage");
@@ -118,9 +118,9 @@ private slots:
         auto *value = row->findChild<QLineEdit *>("analogValue");
         auto *spare = row->findChild<QLineEdit *>("spare");
         auto *code = m_form->find<QLineEdit>("irCode");
-        RunningMainForm::retype(value, QStringLiteral("77"));
-        RunningMainForm::retype(spare, QStringLiteral("note"));
-        RunningMainForm::retype(code, QStringLiteral("20DF10EF"));
+        RunningWindow::retype(value, QStringLiteral("77"));
+        RunningWindow::retype(spare, QStringLiteral("note"));
+        RunningWindow::retype(code, QStringLiteral("20DF10EF"));
 
         QTest::mouseClick(m_bar, Qt::LeftButton, {}, m_bar->tabRect(1).center());
         checkOnlyPageShown(1);
@@ -147,7 +147,7 @@ private:
     }
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<RunningMainForm> m_form;
+    std::unique_ptr<RunningWindow> m_form;
     QGroupBox *m_commands = nullptr;
     QGroupBox *m_remote = nullptr;
     QTabBar *m_bar = nullptr;

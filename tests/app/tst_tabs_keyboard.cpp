@@ -1,4 +1,4 @@
-#include "RunningMainForm.h"
+#include "tests/support/RunningWindow.h"
 
 #include <QGroupBox>
 #include <QTabBar>
@@ -39,7 +39,7 @@ class KeyboardTest : public QObject
 private slots:
     void init()
     {
-        m_form = std::make_unique<RunningMainForm>();
+        m_form = std::make_unique<RunningWindow>();
         QVERIFY(QTest::qWaitForWindowActive(m_form->window));
     }
 
@@ -163,7 +163,7 @@ private slots:
     void lineEditKeepsLeftAndRightForTheCursor()
     {
         auto *box = m_form->find<QWidget>("gpioRow4")->findChild<QLineEdit *>("analogValue");
-        RunningMainForm::retype(box, QStringLiteral("123"));
+        RunningWindow::retype(box, QStringLiteral("123"));
         QCOMPARE(box->cursorPosition(), 3);
         QTest::keyClick(box, Qt::Key_Left);
         QTest::keyClick(box, Qt::Key_Left);
@@ -192,7 +192,7 @@ private:
         return parts.size() > 1 && w ? w->findChild<QWidget *>(parts[1]) : w;
     }
 
-    std::unique_ptr<RunningMainForm> m_form;
+    std::unique_ptr<RunningWindow> m_form;
 };
 
 QTEST_MAIN(KeyboardTest)

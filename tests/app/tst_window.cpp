@@ -1,4 +1,4 @@
-#include "RunningMainForm.h"
+#include "tests/support/RunningWindow.h"
 
 #include <QTest>
 
@@ -11,7 +11,7 @@ class WindowTest : public QObject
 private slots:
     void restoringKeepsWhereTheUserPutIt()
     {
-        RunningMainForm w;
+        RunningWindow w;
         w.window->move(200, 150);
         w.window->resize(700, 700);
         const QRect placed = w.window->geometry();
@@ -22,7 +22,7 @@ private slots:
 
     void resizingMovesAndStretchesNothing()
     {
-        RunningMainForm w;
+        RunningWindow w;
         const QRect host = w.host->geometry();
         const QRect tabs = w.tabs->geometry();
         w.window->resize(900, 900);

@@ -1,8 +1,8 @@
-#include "CurlOptions.h"
-#include "HttpExchange.h"
-#include "LoopbackOnly.h"
-#include "SilentResolver.h"
-#include "TestHttpServer.h"
+#include "link/CurlOptions.h"
+#include "link/HttpExchange.h"
+#include "tests/support/LoopbackOnly.h"
+#include "tests/support/SilentResolver.h"
+#include "tests/support/TestHttpServer.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -1,8 +1,7 @@
-#include "Delivery.h"
-#include "IcmpSocketEchoer.h"
-#include "LoopbackOnly.h"
-#include "SilentResolver.h"
-#include "THIPing.h"
+#include "link/IcmpSocketEchoer.h"
+#include "tests/support/LoopbackOnly.h"
+#include "tests/support/SilentResolver.h"
+#include "link/LinkProbe.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -67,17 +66,16 @@ protected:
     }
 };
 
-// A probe as the link test links it: host pulled from a box, both reports counted.
+// A probe as the link test makes it, both outcomes counted.
 struct Probe {
     Probe(const QString &host, IcmpSockets sockets, std::chrono::microseconds timeout = 1ms,
           std::chrono::milliseconds lookupTimeout = 5s)
     {
         auto counting = std::make_unique<CountingEchoer>(sockets, lookupTimeout);
         echoer = counting.get();
-        ping = std::make_unique<THIPing>(THIPing::Settings{1, timeout, sockets}, std::move(counting));
-        ping->host.link([host] { return Value(host); });
-        ping->onSuccess.link([this](const Value &) { ++successes; });
-        ping->onFailure.link([this](const Value &) { ++failures; });
+        owner = std::move(counting);
+        settings = {1, timeout, sockets};
+        this->host = host;
     }
     Probe(const Probe &) = delete;
     Probe &operator=(const Probe &) = delete;
@@ -85,11 +83,13 @@ struct Probe {
     void run(int times = 1)
     {
         for (int i = 0; i < times; ++i)
-            ping->doPing({});
+            ++(LinkProbe::answers(*echoer, host, settings) ? successes : failures);
     }
 
     CountingEchoer *echoer = nullptr;
-    std::unique_ptr<THIPing> ping;
+    std::unique_ptr<CountingEchoer> owner;
+    LinkProbe::Settings settings;
+    QString host;
     int successes = 0;
     int failures = 0;
 };
@@ -109,8 +109,6 @@ class PingTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Delivery::setOn(true); }
-
     void loopbackAnswersInTime_data()
     {
         QTest::addColumn<IcmpSockets>("sockets");

@@ -1,4 +1,4 @@
-#include "IcmpPacket.h"
+#include "link/IcmpPacket.h"
 
 #include <QTest>
 

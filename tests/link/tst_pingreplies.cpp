@@ -1,7 +1,6 @@
-#include "Delivery.h"
-#include "IcmpPacket.h"
-#include "LoopbackOnly.h"
-#include "THIPing.h"
+#include "link/IcmpPacket.h"
+#include "tests/support/LoopbackOnly.h"
+#include "link/LinkProbe.h"
 
 #include <QTest>
 
@@ -135,13 +134,16 @@ private:
     std::thread m_thread;
 };
 
-struct Reports {
-    explicit Reports(THIPing &ping)
+// Probes 127.0.0.1 with the settings given, outcomes counted.
+struct Probe {
+    explicit Probe(const LinkProbe::Settings &settings)
+        : settings(settings)
+        , echoer(makeIcmpEchoer(settings.sockets))
     {
-        ping.host.link([] { return Value("127.0.0.1"); });
-        ping.onSuccess.link([this](const Value &) { ++successes; });
-        ping.onFailure.link([this](const Value &) { ++failures; });
     }
+    void run() { ++(LinkProbe::answers(*echoer, QStringLiteral("127.0.0.1"), settings) ? successes : failures); }
+    LinkProbe::Settings settings;
+    std::unique_ptr<IcmpEchoer> echoer;
     int successes = 0;
     int failures = 0;
 };
@@ -162,8 +164,6 @@ class PingRepliesTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Delivery::setOn(true); }
-
     void onlyAnAnswerToOurEchoCounts_data()
     {
         QTest::addColumn<IcmpSockets>("sockets");
@@ -196,11 +196,10 @@ private slots:
         ENTER_LOOPBACK_ONLY(.echoIgnored = true);
         Responder responder(forged);
         QVERIFY(responder.ready());
-        THIPing ping({1, kPatient, sockets});
-        Reports reports(ping);
-        ping.doPing({});
-        QCOMPARE(reports.successes, answered ? 1 : 0);
-        QCOMPARE(reports.failures, answered ? 0 : 1);
+        Probe probe({1, kPatient, sockets});
+        probe.run();
+        QCOMPARE(probe.successes, answered ? 1 : 0);
+        QCOMPARE(probe.failures, answered ? 0 : 1);
     }
 
     void lateReplyDoesNotAnswerNextProbe_data()
@@ -215,12 +214,10 @@ private slots:
         ENTER_LOOPBACK_ONLY(.echoIgnored = true);
         Responder responder({Forged::Reply, Forged::Unreachable}, 2, 1);
         QVERIFY(responder.ready());
-        THIPing hasty({1, 1ms, sockets});
-        Reports first(hasty);
-        hasty.doPing({});
-        THIPing patient({1, kPatient, sockets});
-        Reports second(patient);
-        patient.doPing({});
+        Probe first({1, 1ms, sockets});
+        first.run();
+        Probe second({1, kPatient, sockets});
+        second.run();
         QCOMPARE(first.failures, 1);
         QCOMPARE(second.failures, 1);
         QCOMPARE(first.successes + second.successes, 0);

@@ -1,7 +1,7 @@
-#include "Readiness.h"
-#include "TcpListener.h"
-#include "UniqueFd.h"
-#include "WakePipe.h"
+#include "net/Readiness.h"
+#include "net/TcpListener.h"
+#include "net/UniqueFd.h"
+#include "net/WakePipe.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,7 +1,5 @@
-#include "GpioRow.h"
-#include "RunningMainForm.h"
-#include "TClassChildGroupBox_17D9AD0.h"
-#include "TestHttpServer.h"
+#include "tests/support/RunningWindow.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -14,9 +12,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Pins top to bottom on screen, and in the order the page creates its rows.
+// Pins top to bottom on screen.
 const QStringList kPinsOnScreen = {"0", "2", "4", "5", "12", "13", "14", "15", "16"};
-const QStringList kPinsInSlotOrder = {"4", "5", "0", "2", "15", "13", "12", "14", "16"};
 
 // "gpioRow13/write1": a control inside a row panel of the window.
 template<class T>
@@ -31,7 +28,7 @@ T *control(QWidget *window, const QString &path)
 // Latin-1, so other characters come as key events carrying their text.
 void typeOver(QLineEdit *box, const QString &text)
 {
-    RunningMainForm::retype(box, {});
+    RunningWindow::retype(box, {});
     for (QChar c : text) {
         if (c.unicode() < 0x80)
             QTest::keyClick(box, c.toLatin1());
@@ -50,7 +47,7 @@ private slots:
     void init()
     {
         m_server = std::make_unique<TestHttpServer>();
-        m_form = std::make_unique<RunningMainForm>();
+        m_form = std::make_unique<RunningWindow>();
         m_form->pointAt(m_server->port());
     }
 
@@ -163,7 +160,7 @@ private slots:
     {
         auto *spare = control<QLineEdit>(m_form->window, "gpioRow5/spare");
         QCOMPARE(spare->text(), QStringLiteral("Edit"));
-        RunningMainForm::retype(spare, QStringLiteral("SPARE"));
+        RunningWindow::retype(spare, QStringLiteral("SPARE"));
         QTest::mouseClick(control<QWidget>(m_form->window, "gpioRow5/led"), Qt::LeftButton);
         QTest::mouseClick(control<QWidget>(m_form->window, "irRow/led"), Qt::LeftButton);
         QCOMPARE(m_server->requestCount(), 0);
@@ -183,7 +180,7 @@ private slots:
         QVERIFY(m_server->waitForRequests(1, 5s));
 
         TestHttpServer other;
-        RunningMainForm::retype(m_form->portBox, QString::number(other.port()));
+        RunningWindow::retype(m_form->portBox, QString::number(other.port()));
         QTest::mouseClick(b, Qt::LeftButton);
         QVERIFY(other.waitForRequests(1, 5s));
         QCOMPARE(other.lastRequest().target, QByteArray("/digital/2/0"));
@@ -191,60 +188,40 @@ private slots:
         QCOMPARE(m_form->url->text(), QString::fromLatin1(other.baseUrl() + "/digital/2/0"));
     }
 
-    void labelsAppearAtStartUpTopToBottom()
+    void rowsAreLabelledTopToBottom()
     {
-        m_form.reset();
-        Delivery::setOn(false);
-        TClassMainForm_176FB70 schema;
-        QWidget *window = schema.form.widget();
         QList<QWidget *> rows;
-        for (const QString &pin : kPinsOnScreen) {
-            rows << window->findChild<QWidget *>(QStringLiteral("gpioRow") + pin);
-            QVERIFY(rows.last());
-            QCOMPARE(rows.last()->findChild<QLabel *>("pinLabel")->text(), QString());
-        }
-
-        schema.start();
+        for (const QString &pin : kPinsOnScreen)
+            rows << m_form->find<QWidget>(QStringLiteral("gpioRow") + pin);
         std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
         QStringList labels;
         for (QWidget *row : std::as_const(rows))
             labels << row->findChild<QLabel *>("pinLabel")->text();
         QCOMPARE(labels, QStringList({"GPIO0", "GPIO2", "GPIO4", "GPIO5", "GPIO12", "GPIO13",
                                       "GPIO14", "GPIO15", "GPIO16"}));
-        QCOMPARE(window->findChild<QLineEdit *>("irCode")->text(), QStringLiteral("0"));
-        Delivery::setOn(false);
+        QCOMPARE(m_form->find<QLineEdit>("irCode")->text(), QStringLiteral("0"));
     }
 
-    void startUpInputReachesGpioRowsInSlotOrder()
+    // A held button looks pressed and has sent nothing yet; the release
+    // sends once and the face is up again.
+    void pressShowsAndReleaseSends()
     {
-        m_form.reset();
-        Delivery::setOn(false);
-        QWidget window;
-        THIMultiElement container(1);
-        auto &page = container.create<TClassChildGroupBox_17D9AD0>(&window);
-        QStringList reached;
-        for (int k = 0; k < TClassChildGroupBox_17D9AD0::kGpioSlots; ++k) {
-            auto *row = dynamic_cast<GpioRow *>(page.rowSlots[size_t(k)].child());
-            QVERIFY(row);
-            // Linked after the row's own label link: sees the label already set.
-            row->inner.onEvent[0].link([&reached, row](const Value &) {
-                reached << row->pinLabel.widget()->text();
-            });
-        }
-        Delivery::setOn(true);
-        container.doWork(0, Value());
-        Delivery::setOn(false);
-
-        QStringList expected;
-        for (const QString &pin : kPinsInSlotOrder)
-            expected << QStringLiteral("GPIO") + pin;
-        QCOMPARE(reached, expected);
-        QCOMPARE(window.findChild<QLineEdit *>("irCode")->text(), QStringLiteral("0"));
+        auto *b = control<QPushButton>(m_form->window, "gpioRow13/write1");
+        const QImage up = b->grab().toImage();
+        QTest::mousePress(b, Qt::LeftButton);
+        QVERIFY(b->isDown());
+        QCOMPARE(m_server->requestCount(), 0);
+        QVERIFY(b->grab().toImage() != up);
+        QTest::mouseRelease(b, Qt::LeftButton);
+        QCOMPARE(m_server->requestCount(), 1);
+        QCOMPARE(m_server->lastRequest().target, QByteArray("/digital/13/1"));
+        QVERIFY(!b->isDown());
+        QCOMPARE(b->grab().toImage(), up);
     }
 
 private:
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<RunningMainForm> m_form;
+    std::unique_ptr<RunningWindow> m_form;
 };
 
 QTEST_MAIN(CommandsTest)

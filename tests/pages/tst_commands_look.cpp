@@ -1,4 +1,4 @@
-#include "RunningMainForm.h"
+#include "tests/support/RunningWindow.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -18,7 +18,7 @@ class CommandsLookTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_form = std::make_unique<RunningMainForm>(); }
+    void initTestCase() { m_form = std::make_unique<RunningWindow>(); }
     void cleanupTestCase() { m_form.reset(); }
 
     void panelHasARaisedBevelInsideAFaceBorder_data()
@@ -107,7 +107,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<RunningMainForm> m_form;
+    std::unique_ptr<RunningWindow> m_form;
 };
 
 QTEST_MAIN(CommandsLookTest)

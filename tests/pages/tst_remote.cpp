@@ -1,5 +1,5 @@
-#include "RunningMainForm.h"
-#include "TestHttpServer.h"
+#include "tests/support/RunningWindow.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -105,14 +105,14 @@ private:
     QByteArray press(int number);
 
     std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<RunningMainForm> m_window;
+    std::unique_ptr<RunningWindow> m_window;
     QGroupBox *m_page = nullptr;
 };
 
 void TestRemote::init()
 {
     m_server = std::make_unique<TestHttpServer>();
-    m_window = std::make_unique<RunningMainForm>();
+    m_window = std::make_unique<RunningWindow>();
     m_window->pointAt(m_server->port());
     m_page = m_window->find<QGroupBox>(QStringLiteral("remotePage"));
     QVERIFY(m_page);

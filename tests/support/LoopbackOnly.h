@@ -1,7 +1,7 @@
 #pragma once
 
 #ifdef _WIN32
-#include "LoopbackOnlyWin.h"
+#include "tests/support/LoopbackOnlyWin.h"
 #else
 
 #include <QTest>

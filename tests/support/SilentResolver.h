@@ -1,7 +1,7 @@
 #pragma once
 
 #ifdef _WIN32
-#include "SilentResolverWin.h"
+#include "tests/support/SilentResolverWin.h"
 #else
 
 #include <arpa/inet.h>

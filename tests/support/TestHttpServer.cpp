@@ -1,9 +1,9 @@
-#include "TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 
-#include "Readiness.h"
-#include "SocketApi.h"
-#include "TcpListener.h"
-#include "WakePipe.h"
+#include "net/Readiness.h"
+#include "net/SocketApi.h"
+#include "net/TcpListener.h"
+#include "net/WakePipe.h"
 
 #ifndef _WIN32
 #include <linux/sockios.h>

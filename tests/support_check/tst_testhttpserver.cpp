@@ -1,6 +1,6 @@
-#include "SocketApi.h"
-#include "TcpListener.h"
-#include "TestHttpServer.h"
+#include "net/SocketApi.h"
+#include "net/TcpListener.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <QtTest>
 

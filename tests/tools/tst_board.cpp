@@ -1,5 +1,5 @@
-#include "BoardState.h"
-#include "BoardBytes.h"
+#include "tools/board/BoardState.h"
+#include "tests/tools/BoardBytes.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "BoardOptions.h"
-#include "BoardBytes.h"
-#include "RequestLine.h"
-#include "RequestTarget.h"
+#include "tools/board/BoardOptions.h"
+#include "tests/tools/BoardBytes.h"
+#include "tools/board/RequestLine.h"
+#include "tools/board/RequestTarget.h"
 
 #include <QRandomGenerator>
 #include <QTest>

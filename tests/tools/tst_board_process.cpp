@@ -1,7 +1,7 @@
-#include "BoardServer.h"
-#include "HttpExchange.h"
-#include "TcpListener.h"
-#include "UniqueFd.h"
+#include "tools/board/BoardServer.h"
+#include "link/HttpExchange.h"
+#include "net/TcpListener.h"
+#include "net/UniqueFd.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

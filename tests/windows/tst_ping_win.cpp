@@ -1,7 +1,6 @@
 // The probe on Windows: the system's ICMP helper and the bounded lookup.
-#include "Delivery.h"
-#include "IcmpWinEchoer.h"
-#include "THIPing.h"
+#include "link/IcmpWinEchoer.h"
+#include "link/LinkProbe.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -67,13 +66,13 @@ struct StuckNames {
 
 struct Probe {
     explicit Probe(const QString &host, std::unique_ptr<IcmpEchoer> echoer = std::make_unique<IcmpWinEchoer>())
-        : ping(THIPing::Settings{}, std::move(echoer))
+        : host(host)
+        , echoer(std::move(echoer))
     {
-        ping.host.link([host] { return Value(host); });
-        ping.onSuccess.link([this](const Value &) { ++successes; });
-        ping.onFailure.link([this](const Value &) { ++failures; });
     }
-    THIPing ping;
+    void run() { ++(LinkProbe::answers(*echoer, host, {}) ? successes : failures); }
+    QString host;
+    std::unique_ptr<IcmpEchoer> echoer;
     int successes = 0;
     int failures = 0;
 };
@@ -92,7 +91,6 @@ class PingWinTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Delivery::setOn(true); }
 
     void dottedFormsNeedNoLookup_data()
     {
@@ -155,7 +153,7 @@ private slots:
     void loopbackAnswers()
     {
         Probe probe(QStringLiteral("127.0.0.1"));
-        probe.ping.doPing({});
+        probe.run();
         QCOMPARE(probe.successes, 1);
         QCOMPARE(probe.failures, 0);
     }
@@ -164,7 +162,7 @@ private slots:
     {
         FakeNames names;
         Probe probe(QStringLiteral("nothing.test"), std::make_unique<IcmpWinEchoer>(names.lookup()));
-        probe.ping.doPing({});
+        probe.run();
         QCOMPARE(probe.successes, 0);
         QCOMPARE(probe.failures, 1);
     }
@@ -173,17 +171,17 @@ private slots:
     {
         FakeNames names;
         Probe probe(QStringLiteral("board.test"), std::make_unique<IcmpWinEchoer>(names.lookup()));
-        probe.ping.doPing({});
+        probe.run();
         QCOMPARE(probe.successes, 1);
     }
 
     void manyProbesLeaveNoHandles()
     {
         Probe probe(QStringLiteral("127.0.0.1"));
-        probe.ping.doPing({});
+        probe.run();
         const DWORD before = handleCount();
         for (int i = 0; i < 200; ++i)
-            probe.ping.doPing({});
+            probe.run();
         QCOMPARE(probe.successes, 201);
         QCOMPARE(handleCount(), before);
     }

@@ -1,7 +1,7 @@
 // HTTP on Windows goes through the proxy that the user's Internet settings
 // name for the address, and past it where the bypass list says so.
-#include "HttpExchange.h"
-#include "HttpProxyWin.h"
+#include "link/HttpExchange.h"
+#include "link/HttpProxyWin.h"
 
 #include <QTest>
 

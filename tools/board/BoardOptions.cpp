@@ -1,4 +1,4 @@
-#include "BoardOptions.h"
+#include "tools/board/BoardOptions.h"
 
 #include <charconv>
 

@@ -1,9 +1,9 @@
-#include "BoardServer.h"
+#include "tools/board/BoardServer.h"
 
-#include "ClientConnection.h"
-#include "RequestLine.h"
+#include "tools/board/ClientConnection.h"
+#include "tools/board/RequestLine.h"
 
-#include "SocketApi.h"
+#include "net/SocketApi.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BoardState.h"
-#include "TcpListener.h"
+#include "tools/board/BoardState.h"
+#include "net/TcpListener.h"
 
 #include <cstddef>
 #include <cstdio>

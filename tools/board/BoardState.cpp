@@ -1,6 +1,6 @@
-#include "BoardState.h"
+#include "tools/board/BoardState.h"
 
-#include "RequestTarget.h"
+#include "tools/board/RequestTarget.h"
 
 #include <charconv>
 #include <cstdint>

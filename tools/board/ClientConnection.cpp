@@ -1,6 +1,6 @@
-#include "ClientConnection.h"
+#include "tools/board/ClientConnection.h"
 
-#include "SocketApi.h"
+#include "net/SocketApi.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "RequestLine.h"
+#include "tools/board/RequestLine.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "RequestTarget.h"
+#include "tools/board/RequestTarget.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "BoardOptions.h"
-#include "BoardServer.h"
-#include "BoardState.h"
+#include "tools/board/BoardOptions.h"
+#include "tools/board/BoardServer.h"
+#include "tools/board/BoardState.h"
 
 #include <csignal>
 #include <cstdio>

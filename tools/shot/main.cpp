@@ -3,8 +3,8 @@
 // xvfb-run) or with QT_QPA_PLATFORM=offscreen. Nothing is clicked, so
 // nothing is sent.
 
-#include "Icon.h"
-#include "TClassMainForm_176FB70.h"
+#include "app/Icon.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -61,13 +61,12 @@ int main(int argc, char *argv[])
     }
 
     QApplication::setWindowIcon(korvaneIcon());
-    Delivery::setOn(false);
-    TClassMainForm_176FB70 mainForm;
-    mainForm.start();
-    // The same change a click on the tab makes, so the page comes on top by its own links.
-    mainForm.tabs.widget()->setCurrentIndex(tab);
+    MainWindow mainWindow;
+    mainWindow.show();
+    // The same change a click on the tab makes.
+    mainWindow.findChild<QTabWidget *>(QStringLiteral("tabs"))->setCurrentIndex(tab);
 
-    QWidget *window = mainForm.form.widget();
+    QWidget *window = &mainWindow;
     if (!waitUntilPainted(window)) {
         std::fprintf(stderr, "korvane-shot: the window was never shown\n");
         return 1;
@@ -83,6 +82,5 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "korvane-shot: cannot write %s\n", qPrintable(parser.value(out)));
         return 1;
     }
-    Delivery::setOn(false);
     return 0;
 }

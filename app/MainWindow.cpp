@@ -1,0 +1,231 @@
+#include "app/MainWindow.h"
+
+#include "app/Icon.h"
+#include "app/Look.h"
+#include "app/ReadingOrder.h"
+#include "app/ReplyText.h"
+#include "arest/Arest.h"
+#include "arest/PathTemplate.h"
+#include "link/BoardClient.h"
+#include "pages/commands/CommandsPage.h"
+#include "pages/remote/RemotePage.h"
+#include "widgets/Controls.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+#include <new>
+#include <optional>
+#include <tuple>
+
+namespace {
+
+// The address a board takes on its own access point.
+const QString kHostPreset = QStringLiteral("192.168.4.1");
+const QString kPortPreset = QStringLiteral("8080");
+// Frame and title bar included.
+constexpr QSize kOuterSize(497, 616);
+
+// Calls `start`, then waits for `sender` to emit `signal`, in an event loop
+// of its own that paints and answers the window system but leaves the user's
+// input queued: it is handled once the wait is over, in the order it was
+// given, as if the window had been busy. Returns the signal's arguments, or
+// nothing when the program ended first.
+template<class Sender, class... Args>
+std::optional<std::tuple<std::decay_t<Args>...>> waitFor(Sender *sender, void (Sender::*signal)(Args...),
+                                                          const std::function<void()> &start)
+{
+    std::optional<std::tuple<std::decay_t<Args>...>> arguments;
+    QEventLoop loop;
+    QObject::connect(sender, signal, &loop, [&](const std::decay_t<Args> &...values) {
+        arguments.emplace(values...);
+        loop.quit();
+    });
+    start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return arguments;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const Settings &settings, QWidget *parent)
+    : QMainWindow(parent)
+    , m_client(new BoardClient(settings.http, this))
+    , m_probe(new LinkProbe(settings.probe, this))
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Korvane"));
+    setWindowIcon(korvaneIcon());
+    setFont(Look::font());
+    // A guess at a classic frame until the real one is known.
+    resize(kOuterSize - QSize(8, 31));
+    move(0, 0);
+
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    // Made in this order, which is also their stacking order: the pages lie
+    // over the tab strip's own, empty, display area.
+    m_replyBox = addEditBox(central, {10, 60, 460, 20}, {});
+    m_testButton = addButton(central, {185, 10, 55, 20}, QStringLiteral("Тест"));
+    m_urlBox = addEditBox(central, {10, 35, 460, 20}, {});
+    m_hostBox = addEditBox(central, {10, 10, 105, 20}, kHostPreset);
+    m_portBox = addEditBox(central, {125, 10, 50, 20}, kPortPreset);
+    m_tabs = new QTabWidget(central);
+    m_tabs->addTab(new QWidget, QStringLiteral("Команды"));
+    m_tabs->addTab(new QWidget, QStringLiteral("Пульт"));
+    m_tabs->setGeometry(5, 90, 470, 485);
+    m_commandsPage = new CommandsPage(central);
+    m_remotePage = new RemotePage(central);
+    m_remotePage->hide();
+
+    m_replyBox->setObjectName(QStringLiteral("replyBox"));
+    m_testButton->setObjectName(QStringLiteral("testButton"));
+    m_urlBox->setObjectName(QStringLiteral("urlBox"));
+    m_hostBox->setObjectName(QStringLiteral("hostBox"));
+    m_portBox->setObjectName(QStringLiteral("portBox"));
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+
+    // What a screen reader says for each control; a shown caption stays in its name.
+    m_hostBox->setAccessibleName(QStringLiteral("Адрес платы"));
+    m_portBox->setAccessibleName(QStringLiteral("Порт"));
+    m_testButton->setAccessibleName(QStringLiteral("Тест: проверить связь с платой"));
+    m_urlBox->setAccessibleName(QStringLiteral("Адрес запроса"));
+    m_replyBox->setAccessibleName(QStringLiteral("Ответ платы"));
+    m_tabs->setAccessibleName(QStringLiteral("Страницы"));
+
+    ReadingOrder::setTabOrder(central);
+
+    // Connected only now, so that the preset texts put in place above send nothing.
+    connect(m_urlBox, &QLineEdit::textChanged, this, &MainWindow::fetch);
+    connect(m_testButton, &QPushButton::clicked, this, &MainWindow::testLink);
+    connect(m_commandsPage, &CommandsPage::pathRequested, this, &MainWindow::sendPath);
+    connect(m_remotePage, &RemotePage::pathRequested, this, &MainWindow::sendPath);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        m_commandsPage->setVisible(index == 0);
+        m_remotePage->setVisible(index == 1);
+    });
+}
+
+MainWindow::~MainWindow() = default;
+
+QString MainWindow::baseUrl() const
+{
+    return PathTemplate::fill(QStringLiteral("http://%1:%2"), {m_hostBox->text(), m_portBox->text()});
+}
+
+void MainWindow::sendPath(const QString &path)
+{
+    {
+        // Written even when it is the text the box holds, and that counts as
+        // a change: the GET goes out below either way.
+        const QSignalBlocker quiet(m_urlBox);
+        m_urlBox->setText(baseUrl() + path);
+    }
+    fetch(m_urlBox->text());
+}
+
+void MainWindow::testLink()
+{
+    inTurn([this] {
+        const QString host = m_hostBox->text();
+        const auto answer = waitFor(m_probe, &LinkProbe::finished, [&] { m_probe->probe(host); });
+        if (answer && std::get<1>(*answer))
+            sendPath(QString::fromLatin1(Arest::kRoot));
+    });
+}
+
+void MainWindow::fetch(const QString &url)
+{
+    inTurn([this, url] {
+        const auto done = waitFor(m_client, &BoardClient::finished, [&] { m_client->get(url); });
+        if (!done) {
+            m_client->cancel(); // the program is ending
+            return;
+        }
+        const Http::Result &result = std::get<1>(*done);
+        // Any status is a reply; a request that got none leaves the box as it was.
+        if (result.opened)
+            showReply(result.body);
+    });
+}
+
+void MainWindow::showReply(const QByteArray &body)
+{
+    bool cut = false;
+    QString text;
+    try {
+        text = ReplyText::head(body, m_replyBox->maxLength(), &cut);
+    } catch (const std::bad_alloc &) {
+        return; // as if the board had not answered
+    }
+    m_replyBox->setText(text);
+    // A reply longer than the box holds shows its head; the tool tip tells its size.
+    m_replyBox->setToolTip(cut ? QStringLiteral("Размер ответа в байтах: %1")
+                                     .arg(QLocale(QLocale::Russian).toString(qint64(body.size())))
+                               : QString());
+}
+
+// One request at a time. Input is held back while one runs, but an action of
+// an assistive client is not input: what it asks for waits its turn here.
+void MainWindow::inTurn(std::function<void()> action)
+{
+    m_pending.enqueue(std::move(action));
+    if (m_busy)
+        return;
+    const QScopedValueRollback busy(m_busy, true);
+    while (!m_pending.isEmpty())
+        m_pending.dequeue()();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Once: a restore from minimized shows the window again, and must not
+    // undo where the user has put it since.
+    if (!m_fitted)
+        fitOuterSize();
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // The frame's extent is known only once the window manager has framed us.
+    if (!m_fitted)
+        fitOuterSize();
+}
+
+void MainWindow::fitOuterSize()
+{
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isNull() && QGuiApplication::platformName() == u"xcb")
+        return;
+    m_fitted = true;
+    resize(kOuterSize - frame);
+    move(0, 0);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Keys reach the window only when no control on the way took them.
+    if (const int step = ReadingOrder::focusStep(event)) {
+        focusNextPrevChild(step > 0);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // What runs ends now, and nothing waiting starts.
+    m_pending.clear();
+    m_client->cancel();
+    QMainWindow::closeEvent(event);
+}

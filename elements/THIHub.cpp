@@ -1,7 +1,0 @@
-#include "THIHub.h"
-
-void THIHub::doEvent(const Value &value)
-{
-    for (const Event &out : onEvent)
-        out(value);
-}

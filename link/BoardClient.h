@@ -1,0 +1,33 @@
+#pragma once
+
+#include "link/HttpExchange.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <chrono>
+
+// Runs the HTTP GETs of the window, one at a time, in a thread of its own,
+// so that the window goes on painting while a board is slow.
+class BoardClient : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BoardClient(const Http::Options &options = {}, QObject *parent = nullptr);
+    ~BoardClient() override;
+
+    // Starts a GET of `url`; finished() follows. A GET asked for while one
+    // runs starts once that one has ended.
+    void get(const QString &url);
+    // Makes the running GET, if any, end now without a reply.
+    void cancel();
+
+signals:
+    // On this object's thread, once per get().
+    void finished(const QString &url, const Http::Result &result, std::chrono::microseconds elapsed);
+
+private:
+    Http::Options m_options;
+    QThread m_thread;
+    QObject *m_worker; // lives in m_thread: what is invoked on it runs there
+};

@@ -1,0 +1,3 @@
+#include "link/BoardLog.h"
+
+Q_LOGGING_CATEGORY(lcBoard, "korvane.board", QtWarningMsg)

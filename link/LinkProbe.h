@@ -1,0 +1,45 @@
+#pragma once
+
+#include "link/IcmpEchoer.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <chrono>
+#include <memory>
+
+// Whether a host answers one ICMP echo in time: the host's address looked
+// up, one echo request sent, its reply awaited. In a thread of its own, so
+// that the window goes on painting meanwhile.
+class LinkProbe : public QObject
+{
+    Q_OBJECT
+public:
+    struct Settings {
+        int payloadSize = 1;
+        std::chrono::microseconds timeout = std::chrono::milliseconds(1);
+        IcmpSockets sockets = IcmpSockets::Any;
+    };
+
+    explicit LinkProbe(QObject *parent = nullptr);
+    explicit LinkProbe(const Settings &settings, QObject *parent = nullptr);
+    // Probes through `echoer` instead of this platform's own.
+    LinkProbe(const Settings &settings, std::unique_ptr<IcmpEchoer> echoer, QObject *parent = nullptr);
+    ~LinkProbe() override;
+
+    // Probes `host` once, from scratch; finished() follows.
+    void probe(const QString &host);
+
+    // The probe itself, in the calling thread: true when the echo was
+    // answered within the settings' time-out.
+    static bool answers(IcmpEchoer &echoer, const QString &host, const Settings &settings);
+
+signals:
+    void finished(const QString &host, bool answered);
+
+private:
+    Settings m_settings;
+    std::unique_ptr<IcmpEchoer> m_echoer; // used in m_thread only
+    QThread m_thread;
+    QObject *m_worker; // lives in m_thread
+};

@@ -1,0 +1,49 @@
+#include "tests/support/RunningWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+using namespace std::chrono_literals;
+
+RunningWindow::RunningWindow(const MainWindow::Settings &settings)
+    : owner(std::make_unique<MainWindow>(settings))
+    , window(owner.get())
+{
+    window->show();
+    host = find<QLineEdit>(QStringLiteral("hostBox"));
+    portBox = find<QLineEdit>(QStringLiteral("portBox"));
+    url = find<QLineEdit>(QStringLiteral("urlBox"));
+    reply = find<QLineEdit>(QStringLiteral("replyBox"));
+    testButton = find<QPushButton>(QStringLiteral("testButton"));
+    tabs = find<QTabWidget>(QStringLiteral("tabs"));
+    window->activateWindow();
+}
+
+RunningWindow::~RunningWindow() = default;
+
+void RunningWindow::retype(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, text);
+}
+
+MainWindow::Settings RunningWindow::shortTimeouts()
+{
+    MainWindow::Settings s;
+    s.http.connectTimeout = 1s;
+    s.http.stallTimeout = 1s;
+    s.http.totalTimeout = 3s;
+    return s;
+}
+
+void RunningWindow::paste(QLineEdit *box, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/MainWindow.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+// The real main window, built and shown as the program does, then pointed
+// at a server on 127.0.0.1 by typing into the host and port boxes.
+class RunningWindow
+{
+public:
+    explicit RunningWindow(const MainWindow::Settings &settings = {});
+    ~RunningWindow();
+
+    // Time-outs short enough for a test to wait them out.
+    static MainWindow::Settings shortTimeouts();
+
+    // Selects all of the box's text and types `text` over it, as a user would.
+    static void retype(QLineEdit *box, const QString &text);
+    // Replaces the box's whole text in one change, as a paste does.
+    static void paste(QLineEdit *box, const QString &text);
+    void pointAt(quint16 port) { retype(host, QStringLiteral("127.0.0.1")); retype(portBox, QString::number(port)); }
+
+    template<class T>
+    T *find(const QString &objectName) const
+    {
+        return window->findChild<T *>(objectName);
+    }
+
+    std::unique_ptr<MainWindow> owner;
+    MainWindow *window;
+    QLineEdit *host;
+    QLineEdit *portBox;
+    QLineEdit *url;
+    QLineEdit *reply;
+    QPushButton *testButton;
+    QTabWidget *tabs;
+};
