@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -92,10 +93,10 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_portBox->setObjectName(QStringLiteral("portBox"));
     m_tabs->setObjectName(QStringLiteral("tabs"));
 
-    // What a screen reader says for each control; a shown caption stays in its name.
+    // What a screen reader says for each control: words only, a shown caption in front.
     m_hostBox->setAccessibleName(QStringLiteral("Адрес платы"));
     m_portBox->setAccessibleName(QStringLiteral("Порт"));
-    m_testButton->setAccessibleName(QStringLiteral("Тест: проверить связь с платой"));
+    m_testButton->setAccessibleName(QStringLiteral("Тест связи с платой"));
     m_urlBox->setAccessibleName(QStringLiteral("Адрес запроса"));
     m_replyBox->setAccessibleName(QStringLiteral("Ответ платы"));
     m_tabs->setAccessibleName(QStringLiteral("Страницы"));
@@ -110,6 +111,14 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         m_commandsPage->setVisible(index == 0);
         m_remotePage->setVisible(index == 1);
+    });
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from any control, as in a
+    // tab dialog; the tab strip alone would take them only with the focus.
+    connect(new QShortcut(QKeySequence::NextChild, this), &QShortcut::activated, this, [this] {
+        m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % m_tabs->count());
+    });
+    connect(new QShortcut(QKeySequence::PreviousChild, this), &QShortcut::activated, this, [this] {
+        m_tabs->setCurrentIndex((m_tabs->currentIndex() + m_tabs->count() - 1) % m_tabs->count());
     });
 }
 

@@ -57,7 +57,7 @@ GpioRow::GpioRow(int pin, int top, QWidget *page)
         {spare, "запасное поле"},
     };
     for (const auto &[control, action] : spoken)
-        control->setAccessibleName(row + QStringLiteral(": ") + QString::fromUtf8(action));
+        control->setAccessibleName(row + u' ' + QString::fromUtf8(action));
 
     connect(modeIn, &QPushButton::clicked, this, [this] { send(Arest::kMode, latin1(Arest::kModeInput)); });
     connect(modeOut, &QPushButton::clicked, this, [this] { send(Arest::kMode, latin1(Arest::kModeOutput)); });

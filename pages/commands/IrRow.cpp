@@ -24,8 +24,8 @@ IrRow::IrRow(int top, QWidget *page) : RowPanel(top, page)
 
     // Spoken names carry the row's label: "<" alone says nothing.
     setAccessibleName(row);
-    send->setAccessibleName(row + QStringLiteral(": отправить код"));
-    code->setAccessibleName(row + QStringLiteral(": код"));
+    send->setAccessibleName(row + QStringLiteral(" отправить код"));
+    code->setAccessibleName(row + QStringLiteral(" код"));
 
     connect(send, &QPushButton::clicked, this, [this, code] {
         emit pathRequested(PathTemplate::fill(QString::fromLatin1(Arest::kIrCode), {code->text()}));

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QtTest>
 
@@ -53,59 +54,63 @@ const std::pair<const char *, const char *> kRowActions[] = {
 struct KeyName {
     const char *caption;
     const char *name;
+    const char *description; // the caption, where it is symbols only
 };
 
 const KeyName kKeyNames[] = {
-    {"TV/RAD", "TV/RAD — Телевизор или радио"},            // 1
-    {"RATIO", "RATIO — Формат экрана"},                    // 2
-    {"INPUT", "INPUT — Источник сигнала"},                 // 3
-    {"AV/MODE", "AV/MODE — Режим изображения и звука"},    // 4
-    {"3", "3"},                                            // 5
-    {"1", "1"},                                            // 6
-    {"2", "2"},                                            // 7
-    {"6", "6"},                                            // 8
-    {"4", "4"},                                            // 9
-    {"5", "5"},                                            // 10
-    {"9", "9"},                                            // 11
-    {"7", "7"},                                            // 12
-    {"8", "8"},                                            // 13
-    {"Q.VIEW", "Q.VIEW — Предыдущий канал"},               // 14
-    {"LIST", "LIST — Список каналов"},                     // 15
-    {"0", "0"},                                            // 16
-    {"FAV", "FAV — Избранные каналы"},                     // 17
-    {"3D", "3D — Режим 3D"},                               // 18
-    {"MUTE", "MUTE — Выключить звук"},                     // 19
-    {"INFO", "INFO — Информация"},                         // 20
-    {"^", "^ — Вверх"},                                    // 21
-    {">", "> — Вправо"},                                   // 22
-    {"<", "< — Влево"},                                    // 23
-    {"OK", "OK"},                                          // 24
-    {"v", "v — Вниз"},                                     // 25
-    {"SETTINGS", "SETTINGS — Настройки"},                  // 26
-    {"Q.MENU", "Q.MENU — Быстрое меню"},                   // 27
-    {"EXIT", "EXIT — Выход"},                              // 28
-    {"BACK", "BACK — Назад"},                              // 29
-    {"GUIDE", "GUIDE — Программа передач"},                // 30
-    {"*", "* — Красная кнопка"},                           // 31
-    {"**", "** — Зелёная кнопка"},                         // 32
-    {"***", "*** — Жёлтая кнопка"},                        // 33
-    {"****", "**** — Синяя кнопка"},                       // 34
-    {"^", "^ — Канал вверх"},                              // 35
-    {"", "Канал вниз"},                                    // 36
-    {"^", "^ — Громкость вверх"},                          // 37
-    {"", "Громкость вниз"},                                // 38
-    {"SUBTITLE", "SUBTITLE — Субтитры"},                   // 39
-    {"TEXT", "TEXT — Телетекст"},                          // 40
-    {"T.OPT", "T.OPT — Параметры телетекста"},             // 41
-    {"=", "= — Пауза"},                                    // 42
-    {"", "Стоп"},                                          // 43
-    {">", "> — Воспроизведение"},                          // 44
-    {"SIMPLINK", "SIMPLINK — Управление устройствами HDMI"}, // 45
-    {"<<", "<< — Перемотка назад"},                        // 46
-    {">>", ">> — Перемотка вперёд"},                       // 47
-    {"AD", "AD — Аудиоописание"},                          // 48
-    {"( I )", "( I ) — Питание"},                          // 49
+    {"TV/RAD", "TV RAD Телевизор или радио", nullptr}, // 1
+    {"RATIO", "RATIO Формат экрана", nullptr}, // 2
+    {"INPUT", "INPUT Источник сигнала", nullptr}, // 3
+    {"AV/MODE", "AV MODE Режим изображения и звука", nullptr}, // 4
+    {"3", "3", nullptr}, // 5
+    {"1", "1", nullptr}, // 6
+    {"2", "2", nullptr}, // 7
+    {"6", "6", nullptr}, // 8
+    {"4", "4", nullptr}, // 9
+    {"5", "5", nullptr}, // 10
+    {"9", "9", nullptr}, // 11
+    {"7", "7", nullptr}, // 12
+    {"8", "8", nullptr}, // 13
+    {"Q.VIEW", "Q VIEW Предыдущий канал", nullptr}, // 14
+    {"LIST", "LIST Список каналов", nullptr}, // 15
+    {"0", "0", nullptr}, // 16
+    {"FAV", "FAV Избранные каналы", nullptr}, // 17
+    {"3D", "3D Режим 3D", nullptr}, // 18
+    {"MUTE", "MUTE Выключить звук", nullptr}, // 19
+    {"INFO", "INFO Информация", nullptr}, // 20
+    {"^", "Вверх", "^"}, // 21
+    {">", "Вправо", ">"}, // 22
+    {"<", "Влево", "<"}, // 23
+    {"OK", "OK", nullptr}, // 24
+    {"v", "Вниз", "v"}, // 25
+    {"SETTINGS", "SETTINGS Настройки", nullptr}, // 26
+    {"Q.MENU", "Q MENU Быстрое меню", nullptr}, // 27
+    {"EXIT", "EXIT Выход", nullptr}, // 28
+    {"BACK", "BACK Назад", nullptr}, // 29
+    {"GUIDE", "GUIDE Программа передач", nullptr}, // 30
+    {"*", "Красная кнопка", "*"}, // 31
+    {"**", "Зелёная кнопка", "**"}, // 32
+    {"***", "Жёлтая кнопка", "***"}, // 33
+    {"****", "Синяя кнопка", "****"}, // 34
+    {"^", "Канал вверх", "^"}, // 35
+    {"", "Канал вниз", nullptr}, // 36
+    {"^", "Громкость вверх", "^"}, // 37
+    {"", "Громкость вниз", nullptr}, // 38
+    {"SUBTITLE", "SUBTITLE Субтитры", nullptr}, // 39
+    {"TEXT", "TEXT Телетекст", nullptr}, // 40
+    {"T.OPT", "T OPT Параметры телетекста", nullptr}, // 41
+    {"=", "Пауза", "="}, // 42
+    {"", "Стоп", nullptr}, // 43
+    {">", "Воспроизведение", ">"}, // 44
+    {"SIMPLINK", "SIMPLINK Управление устройствами HDMI", nullptr}, // 45
+    {"<<", "Перемотка назад", "<<"}, // 46
+    {">>", "Перемотка вперёд", ">>"}, // 47
+    {"AD", "AD Аудиоописание", nullptr}, // 48
+    {"( I )", "Питание", "( I )"}, // 49
 };
+
+// Words, digits and single spaces: nothing a screen reader reads out as punctuation.
+const QRegularExpression kWordsOnly(QStringLiteral("^[\\p{L}\\p{N}]+( [\\p{L}\\p{N}]+)*$"));
 
 } // namespace
 
@@ -133,12 +138,12 @@ private slots:
         QTest::addColumn<QList<int>>("tabClicks");
         QTest::addColumn<QStringList>("inView");
         QTest::addColumn<QStringList>("outOfView");
-        const QStringList commands = {QStringLiteral("GPIO0: режим ввода"),
-                                      QStringLiteral("GPIO16: запасное поле"),
-                                      QStringLiteral("ИК: отправить код")};
-        const QStringList remote = {QStringLiteral("( I ) — Питание"),
-                                    QStringLiteral("v — Вниз"),
-                                    QStringLiteral("AD — Аудиоописание")};
+        const QStringList commands = {QStringLiteral("GPIO0 режим ввода"),
+                                      QStringLiteral("GPIO16 запасное поле"),
+                                      QStringLiteral("ИК отправить код")};
+        const QStringList remote = {QStringLiteral("Питание"),
+                                    QStringLiteral("Вниз"),
+                                    QStringLiteral("AD Аудиоописание")};
         QTest::newRow("Команды at start") << QList<int>{} << commands << remote;
         QTest::newRow("Пульт") << QList<int>{1} << remote << commands;
         QTest::newRow("Пульт, Команды") << QList<int>{1, 0} << commands << remote;
@@ -172,6 +177,8 @@ private slots:
                                         .arg(int(n.role))));
             if (n.role == QAccessible::PushButton)
                 ++buttons[n.name];
+            if (!n.name.isEmpty())
+                QVERIFY2(kWordsOnly.match(n.name).hasMatch(), qPrintable(QStringLiteral("\"%1\"").arg(n.name)));
         }
         for (auto it = buttons.cbegin(); it != buttons.cend(); ++it)
             QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 buttons are named \"%2\"")
@@ -184,7 +191,7 @@ private slots:
                 QVERIFY2(reached.contains(w), qPrintable(w->objectName()));
 
         for (const QString &name : {QStringLiteral("Адрес платы"), QStringLiteral("Порт"),
-                                    QStringLiteral("Тест: проверить связь с платой"),
+                                    QStringLiteral("Тест связи с платой"),
                                     QStringLiteral("Адрес запроса"), QStringLiteral("Ответ платы"),
                                     QStringLiteral("Команды"), QStringLiteral("Пульт")})
             QVERIFY2(names.contains(name), qPrintable(name));
@@ -195,6 +202,15 @@ private slots:
         QCOMPARE(m_server->requestCount(), 0);
     }
 
+    // Announced as a window with its title, not as a filler.
+    void theWindowIsAWindowWithItsTitle()
+    {
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_form->window);
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Korvane"));
+    }
+
     void mainWindowControlsAreNamed_data()
     {
         QTest::addColumn<QString>("path");
@@ -202,13 +218,13 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("host") << "hostBox" << QString() << "Адрес платы";
         QTest::newRow("port") << "portBox" << QString() << "Порт";
-        QTest::newRow("test") << "testButton" << "Тест" << "Тест: проверить связь с платой";
+        QTest::newRow("test") << "testButton" << "Тест" << "Тест связи с платой";
         QTest::newRow("url") << "urlBox" << QString() << "Адрес запроса";
         QTest::newRow("reply") << "replyBox" << QString() << "Ответ платы";
         QTest::newRow("tab strip") << "tabs" << QString() << "Страницы";
         QTest::newRow("IR row") << "irRow" << QString() << "ИК";
-        QTest::newRow("IR send") << "irRow/irSend" << "<" << "ИК: отправить код";
-        QTest::newRow("IR code") << "irRow/irCode" << QString() << "ИК: код";
+        QTest::newRow("IR send") << "irRow/irSend" << "<" << "ИК отправить код";
+        QTest::newRow("IR code") << "irRow/irCode" << QString() << "ИК код";
     }
 
     void mainWindowControlsAreNamed()
@@ -243,7 +259,7 @@ private slots:
         for (const auto &[objectName, action] : kRowActions) {
             QWidget *control = row->findChild<QWidget *>(QString::fromLatin1(objectName));
             QVERIFY2(control, objectName);
-            QCOMPARE(nameOf(control), label->text() + QStringLiteral(": ") + QString::fromUtf8(action));
+            QCOMPARE(nameOf(control), label->text() + u' ' + QString::fromUtf8(action));
         }
     }
 
@@ -252,9 +268,11 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
         for (int n = 1; n <= int(std::size(kKeyNames)); ++n)
             QTest::addRow("key%d", n) << n << QString::fromUtf8(kKeyNames[n - 1].caption)
-                                      << QString::fromUtf8(kKeyNames[n - 1].name);
+                                      << QString::fromUtf8(kKeyNames[n - 1].name)
+                                      << QString::fromUtf8(kKeyNames[n - 1].description);
     }
 
     void eachRemoteKeyIsNamedForWhatItDoes()
@@ -262,6 +280,7 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, caption);
         QFETCH(QString, name);
+        QFETCH(QString, description);
         QTabBar *bar = m_form->tabs->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
         auto *key = m_form->find<QPushButton>(QStringLiteral("key%1").arg(number));
@@ -269,8 +288,13 @@ private slots:
         QTRY_VERIFY(key->isVisible());
         QCOMPARE(key->text(), caption);
         QCOMPARE(nameOf(key), name);
-        // Voice control finds a key by what it shows.
-        QVERIFY(name.startsWith(caption));
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(key);
+        QCOMPARE(a->text(QAccessible::Description), description);
+        QVERIFY(kWordsOnly.match(name).hasMatch());
+        // Voice control finds a key by what it shows: a caption one can say is
+        // the name's first words, one of symbols is the description.
+        const QString said = QString(caption).replace(QRegularExpression(QStringLiteral("[/.]")), QStringLiteral(" "));
+        QVERIFY(description.isEmpty() ? name.startsWith(said) : description == caption);
     }
 
 private:

@@ -182,6 +182,45 @@ private slots:
         QCOMPARE(box->cursorPosition(), 3);
     }
 
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from any control of the
+    // window, wrapping at the ends, and send nothing.
+    void ctrlTabTurnsThePagesFromAnyControl_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("a GPIO button") << "gpioRow13/write1";
+        QTest::newRow("the IR code box") << "irRow/irCode";
+        QTest::newRow("the host box") << "hostBox";
+        QTest::newRow("the tab strip") << "tabBar";
+    }
+    void ctrlTabTurnsThePagesFromAnyControl()
+    {
+        QFETCH(QString, from);
+        QWidget *start = nullptr;
+        if (from == u"tabBar") {
+            start = m_form->tabs->tabBar();
+        } else if (from.contains(u'/')) {
+            const QStringList parts = from.split(u'/');
+            start = m_form->find<QWidget>(parts[0])->findChild<QWidget *>(parts[1]);
+        } else {
+            start = m_form->find<QWidget>(from);
+        }
+        QVERIFY(start);
+        start->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focused(), from);
+        QList<int> pages;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+            pages << m_form->tabs->currentIndex();
+        }
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            pages << m_form->tabs->currentIndex();
+        }
+        QCOMPARE(pages, (QList<int>{1, 0, 1, 0, 1, 0}));
+        QVERIFY(m_form->find<QWidget>("commandsPage")->isVisible());
+        QVERIFY(!m_form->find<QWidget>("remotePage")->isVisible());
+    }
+
 private:
     QWidget *widgetNamed(const QString &name) const
     {
