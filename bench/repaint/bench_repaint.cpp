@@ -1,0 +1,133 @@
+// How soon the window paints after it is asked to, while a request waits on
+// a board that stays silent, against the same on an idle window: the time
+// from update() to the paint event of the whole window, 20 times each.
+//   bench_repaint [--runs N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
+#include "bench/common/Figures.h"
+#include "tests/support/RunningWindow.h"
+#include "tests/support/TestHttpServer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Asks `target` for a paint `runs` times, 10 ms apart, and times each until
+// its paint event; then calls `done` with the milliseconds.
+class PaintTimer : public QObject
+{
+public:
+    PaintTimer(QWidget *target, int runs) : m_target(target), m_runs(runs) { target->installEventFilter(this); }
+
+    void start(std::function<void(std::vector<double>)> done)
+    {
+        m_done = std::move(done);
+        m_samples.clear();
+        ask();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_asked) {
+            m_asked = false;
+            m_samples.push_back(double(m_clock.nsecsElapsed()) / 1e6);
+            if (int(m_samples.size()) == m_runs)
+                QTimer::singleShot(0, this, [this] { m_done(m_samples); });
+            else
+                QTimer::singleShot(10, this, [this] { ask(); });
+        }
+        return false;
+    }
+
+private:
+    void ask()
+    {
+        m_asked = true;
+        m_clock.start();
+        m_target->update();
+    }
+
+    QWidget *m_target;
+    int m_runs;
+    bool m_asked = false;
+    QElapsedTimer m_clock;
+    std::vector<double> m_samples;
+    std::function<void(std::vector<double>)> m_done;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    int runs = 20;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(20, std::atoi(argv[i + 1]));
+    }
+    dropProxyEnvironment();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // A board that takes the request and says nothing until told to.
+    TestHttpServer server;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    server.setHandler([&](int fd, const TestHttpServer::Request &) {
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, 60s, [&] { return open; });
+        lock.unlock();
+        TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    });
+
+    RunningWindow form;
+    form.pointAt(server.port());
+    QElapsedTimer shown;
+    shown.start();
+    while (!form.window->windowHandle()->isExposed() && shown.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    PaintTimer timer(form.window, runs);
+
+    std::vector<double> idle;
+    {
+        QEventLoop loop;
+        timer.start([&](std::vector<double> s) {
+            idle = std::move(s);
+            loop.quit();
+        });
+        loop.exec();
+    }
+
+    std::vector<double> waiting;
+    QTimer::singleShot(0, form.window, [&] {
+        server.waitForRequests(1, 5s);
+        timer.start([&](std::vector<double> s) {
+            waiting = std::move(s);
+            const std::lock_guard lock(mutex);
+            open = true;
+            released.notify_all();
+        });
+    });
+    form.window->sendPath(QStringLiteral("/digital/5"));
+    if (int(waiting.size()) != runs || form.reply->text() != u"ok") {
+        std::fprintf(stderr, "bench_repaint: the wait did not paint %d times (%zu)\n", runs, waiting.size());
+        return 1;
+    }
+    const Spread busy = spread(waiting);
+    printRatio("repaint during a silent board's wait (" + std::to_string(runs) + " runs each)", busy,
+               "an idle window", spread(idle), "ms", 0, 3);
+    std::printf("repaint during a silent board's wait: median %.3f ms (target ≤ 20 ms)%s\n", busy.median,
+                busy.median <= 20 ? "" : " MISSED");
+    return 0;
+}
