@@ -9,7 +9,7 @@ namespace {
 // then throws away: twice the size of the text again, for a reply of megabytes.
 QString fromSystemEncoding(QByteArrayView bytes)
 {
-#ifdef Q_OS_WIN
+#ifdef _WIN32
     return QString::fromLocal8Bit(bytes);
 #else
     return QString::fromUtf8(bytes);
@@ -20,7 +20,7 @@ QString fromSystemEncoding(QByteArrayView bytes)
 // holds back a sequence cut at the end rather than show it as garbage.
 QString headFromSystemEncoding(QByteArrayView bytes)
 {
-#ifdef Q_OS_WIN
+#ifdef _WIN32
     QStringDecoder decoder(QStringDecoder::System);
 #else
     QStringDecoder decoder(QStringDecoder::Utf8);

@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#ifdef Q_OS_WIN
+#ifdef _WIN32
 #include <windows.h>
 
 namespace {
@@ -114,7 +114,7 @@ private slots:
         QTest::newRow("up to a NUL") << 200 << QByteArray("{\"a\"\0tail", 9) << "{\"a\"";
         QTest::newRow("3,000 bytes") << 200 << QByteArray(3000, 'x') << QString(3000, 'x');
         QTest::newRow("32,767 characters") << 200 << QByteArray(32767, 'y') << QString(32767, 'y');
-#ifdef Q_OS_WIN
+#ifdef _WIN32
         // Windows reads a reply in the system's ANSI code page, not as UTF-8.
         QByteArray high;
         for (int b = 0x80; b <= 0xFF; ++b)
@@ -155,7 +155,7 @@ private slots:
             << QByteArray(32768, 'y') << QString(32766, 'y') + u'…' << "Размер ответа в байтах: 32 768";
         QTest::newRow("16 MiB")
             << QByteArray(16 << 20, 'y') << QString(32766, 'y') + u'…' << "Размер ответа в байтах: 16 777 216";
-#ifdef Q_OS_WIN
+#ifdef _WIN32
         const QString e = inAnsiCodePage("\xE9");
         QTest::newRow("ANSI text, 40,000 bytes")
             << QByteArray(40000, '\xE9') << e.repeated(32766) + u'…' << "Размер ответа в байтах: 40 000";
