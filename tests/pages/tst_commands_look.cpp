@@ -1,5 +1,7 @@
+#include "app/Look.h"
 #include "tests/support/RunningWindow.h"
 
+#include <QFontDatabase>
 #include <QLabel>
 #include <QtTest>
 
@@ -53,6 +55,30 @@ private slots:
         QCOMPARE(at(r - 1, 15), dark);
         // The face inside the bevel.
         QCOMPARE(at(8, 15), face);
+    }
+
+    // Every row's label ends before the button to its right, in the face
+    // the window chose for the font it was drawn in.
+    void rowLabelsFitBesideTheirButtons_data()
+    {
+        QTest::addColumn<QString>("row");
+        for (const char *pin : {"0", "2", "4", "5", "12", "13", "14", "15", "16"})
+            QTest::newRow(pin) << QStringLiteral("gpioRow") + QString::fromLatin1(pin);
+    }
+
+    void rowLabelsFitBesideTheirButtons()
+    {
+        QFETCH(QString, row);
+        QWidget *panel = m_form->find<QWidget>(row);
+        auto *label = panel->findChild<QLabel *>(QStringLiteral("pinLabel"));
+        auto *next = panel->findChild<QWidget *>(QStringLiteral("modeIn"));
+        QVERIFY(label && next);
+        const QStringList installed = QFontDatabase::families();
+        if (!installed.contains(QStringLiteral("Liberation Sans Narrow")) && !installed.contains(QStringLiteral("Tahoma"))
+            && !installed.contains(QStringLiteral("MS Sans Serif")))
+            QSKIP("no face as narrow as the one the layout was drawn in is installed (fonts-liberation)");
+        QVERIFY2(label->geometry().right() < next->geometry().left(),
+                 qPrintable(QStringLiteral("%1 ends at %2").arg(label->text()).arg(label->geometry().right())));
     }
 
     void ledIsDarkRedAndRound_data()
