@@ -1,6 +1,7 @@
 #include "BoardOptions.h"
 #include "BoardServer.h"
 #include "BoardState.h"
+#include "LogWriter.h"
 
 #include <csignal>
 #include <cstdio>
@@ -35,5 +36,6 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     BoardState state(options.hardware);
-    return server->run(state, stdout);
+    LogWriter log(stdout); // from here on, stdout is the log's alone
+    return server->run(state, log);
 }
