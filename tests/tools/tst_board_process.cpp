@@ -168,6 +168,12 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
+            // Where AddressSanitizer is built in, it keeps freed memory aside
+            // for a while, which would hide what the board itself keeps.
+            const char *asan = ::getenv("ASAN_OPTIONS");
+            const std::string options =
+                std::string(asan ? asan : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
             ::execl(KORVANE_BOARD_EXE, KORVANE_BOARD_EXE, "--port", "0", static_cast<char *>(nullptr));
             ::_exit(127);
         }
