@@ -281,6 +281,10 @@ void TestBoard::answersByTheLibrarysRules_data()
     root("root with more segments", get("/foo/bar/"));
     row("doubled slash first", {}, get("//digital/13/1"), message("Pin D13 set to 1"));
     root("escaped command", get("/%64igital/13/1"));
+    row("escaped pin is read as 0", {"GET /digital/0/1 HTTP/1.1\r\n\r\n"}, get("/digital/%31%33/1"), returned(1));
+    row("three-digit pin 100 reads", {}, get("/digital/100/1"), returned(0));
+    row("5000-byte id segment", {}, get("/id" + QByteArray(5000, 'x')), "{");
+    row("5000-byte function segment", {}, get("/irc?params=" + QByteArray(4990, 'x')), returned(1));
     root("escaped id", get("/i%64"));
 }
 
