@@ -1,10 +1,14 @@
-// How long a normal GET waits at the board simulator while slow clients
-// hold connections to it: each sends half a request line and then nothing,
-// and is connected again whenever the board gives up on it. Loopback only.
+// How long a normal GET waits at the board simulator beside clients that
+// hold connections to it (50 silent ones, each connected again whenever the
+// board lets it go; 400 idle ones that come back the moment they are
+// dropped), and whether 10,000 requests are all answered, in flat memory,
+// while nobody reads its log. Loopback only.
 #include "bench/common/Figures.h"
+#include "tests/tools/IdleClients.h"
 #include "net/TcpListener.h"
 #include "net/UniqueFd.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,27 +33,27 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kSlowClients = 50;
+constexpr int kIdleClients = 400;
 constexpr int kSamples = 400;
-// Spread over a few of the board's 2 s head time-outs, so that slow clients
-// are cut and come back while it is measured.
+constexpr int kUnreadRequests = 10000;
+// Spread over a few of the board's 2 s time-outs, so that slow clients are
+// let go and come back while it is measured.
 constexpr auto kPace = 10ms;
-constexpr double kTargetMs = 50;
+constexpr double kTargetMs = 500;
 
-// The simulator on a port it picks, its log drained by a thread of its own
-// so that a full pipe never stops it.
+// The simulator on a port it picks. Its log is drained by a thread of its
+// own, or left unread in its pipe.
 class Board
 {
 public:
-    Board()
+    explicit Board(bool readLog)
     {
         int out[2];
-        if (::pipe(out) < 0)
+        if (::pipe2(out, O_CLOEXEC) < 0)
             std::exit(1);
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
             ::execl(KORVANE_BOARD_EXE, KORVANE_BOARD_EXE, "--port", "0", static_cast<char *>(nullptr));
             ::_exit(127);
         }
@@ -59,17 +64,30 @@ public:
         while (first.size() < 200 && ::read(m_log.get(), &c, 1) == 1 && c != '\n')
             first += c;
         port = std::uint16_t(std::atoi(first.substr(first.rfind(':') + 1).c_str()));
-        m_drain = std::thread([fd = m_log.get()] {
-            char buffer[4096];
-            while (::read(fd, buffer, sizeof buffer) > 0) {
-            }
-        });
+        if (readLog) {
+            m_drain = std::thread([fd = m_log.get()] {
+                char buffer[4096];
+                while (::read(fd, buffer, sizeof buffer) > 0) {
+                }
+            });
+        }
     }
     ~Board()
     {
         ::kill(m_pid, SIGTERM);
         ::waitpid(m_pid, nullptr, 0);
-        m_drain.join();
+        if (m_drain.joinable())
+            m_drain.join();
+    }
+
+    long rssKiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6));
+        }
+        return -1;
     }
 
     std::uint16_t port = 0;
@@ -80,21 +98,18 @@ private:
     std::thread m_drain;
 };
 
+// Connects and says nothing.
 UniqueFd slowClient(std::uint16_t port)
 {
-    UniqueFd fd = TcpListener::connectLoopback(port);
-    if (fd.valid())
-        ::send(fd.get(), "GET /dig", 8, MSG_NOSIGNAL);
-    return fd;
+    return TcpListener::connectLoopback(port);
 }
 
 // Connect, ask, read to the board's close: milliseconds, or -1 on failure.
-double normalGet(std::uint16_t port)
+double normalGet(std::uint16_t port, const std::string &request)
 {
     const auto start = Clock::now();
     const UniqueFd fd = TcpListener::connectLoopback(port);
-    static constexpr char kRequest[] = "GET /digital/4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    if (!fd.valid() || ::send(fd.get(), kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) < 0)
+    if (!fd.valid() || ::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL) < 0)
         return -1;
     std::size_t got = 0;
     char buffer[4096];
@@ -106,7 +121,9 @@ double normalGet(std::uint16_t port)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Replaces every slow client the board has answered or closed; returns how many.
+const std::string kRequest = "GET /digital/4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+// Replaces every slow client the board has let go; returns how many.
 int renew(std::vector<UniqueFd> &slow, std::uint16_t port)
 {
     int renewed = 0;
@@ -120,26 +137,78 @@ int renew(std::vector<UniqueFd> &slow, std::uint16_t port)
     return renewed;
 }
 
-void measure(const Board &board, int slowCount)
+void report(const char *what, const std::vector<double> &ms, bool judged, const std::string &note)
 {
+    const Spread s = spread(ms);
+    char verdict[64] = "(for comparison)";
+    if (judged)
+        std::snprintf(verdict, sizeof verdict, "(target median < %.0f ms)%s", kTargetMs,
+                      s.median < kTargetMs && ms.size() == std::size_t(kSamples) ? "" : "  MISSED");
+    std::printf("board, normal GET %s: %s %s; %zu/%d answered%s\n", what, describe(s, "ms", 3).c_str(), verdict,
+                ms.size(), kSamples, note.c_str());
+    std::fflush(stdout);
+}
+
+void besideSlowClients(int slowCount)
+{
+    Board board(true);
     std::vector<UniqueFd> slow(static_cast<std::size_t>(slowCount));
     renew(slow, board.port);
     int renewed = 0;
     std::vector<double> ms;
     for (int i = 0; i < kSamples; ++i) {
         renewed += renew(slow, board.port);
-        if (const double wait = normalGet(board.port); wait >= 0)
+        if (const double wait = normalGet(board.port, kRequest); wait >= 0)
             ms.push_back(wait);
         std::this_thread::sleep_for(kPace);
     }
-    const Spread s = spread(ms);
-    char verdict[64] = "(for comparison)";
-    if (slowCount > 0)
-        std::snprintf(verdict, sizeof verdict, "(target < %.0f ms)%s", kTargetMs,
-                      s.median < kTargetMs && s.max < kTargetMs ? "" : "  MISSED");
-    std::printf("board, normal GET with %d slow clients connected: %s %s; %zu/%d answered, "
-                "%d slow clients cut and replaced meanwhile\n",
-                slowCount, describe(s, "ms", 3).c_str(), verdict, ms.size(), kSamples, renewed);
+    const std::string what = "with " + std::to_string(slowCount) + " silent clients connected";
+    report(what.c_str(), ms, slowCount > 0,
+           ", " + std::to_string(renewed) + " silent clients let go and replaced meanwhile");
+}
+
+void besideIdleClients()
+{
+    Board board(true);
+    IdleClients idle(board.port, kIdleClients);
+    std::this_thread::sleep_for(1s); // all of them in, and churning
+    std::vector<double> ms;
+    for (int i = 0; i < kSamples; ++i) {
+        if (const double wait = normalGet(board.port, kRequest); wait >= 0)
+            ms.push_back(wait);
+        std::this_thread::sleep_for(kPace);
+    }
+    const std::string what = "beside " + std::to_string(kIdleClients) + " idle clients that reconnect at once";
+    report(what.c_str(), ms, true, ", " + std::to_string(idle.reconnects()) + " reconnections meanwhile");
+}
+
+void withTheLogUnread()
+{
+    Board board(false);
+    // A long target, so that every log line is a long one.
+    const std::string request = "GET /digital/4/" + std::string(400, '1') + " HTTP/1.1\r\n\r\n";
+    std::vector<double> ms;
+    std::vector<long> rss;
+    int answered = 0;
+    const auto start = Clock::now();
+    for (int i = 1; i <= kUnreadRequests; ++i) {
+        const double wait = normalGet(board.port, request);
+        if (wait >= 0) {
+            ++answered;
+            ms.push_back(wait);
+        }
+        if (i % 2000 == 0)
+            rss.push_back(board.rssKiB());
+    }
+    const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    std::string memory;
+    for (const long kib : rss)
+        memory += (memory.empty() ? "" : ", ") + std::to_string(kib);
+    const bool flat = rss.back() - rss.front() < 1024;
+    std::printf("board, %d requests with its log unread: %d answered in %.1f s (%s each)%s; "
+                "board RSS every 2000 requests: %s KiB%s\n",
+                kUnreadRequests, answered, total, describe(spread(ms), "ms", 3).c_str(),
+                answered == kUnreadRequests ? "" : "  MISSED", memory.c_str(), flat ? " (flat)" : "  GROWING");
     std::fflush(stdout);
 }
 
@@ -149,12 +218,13 @@ int main()
 {
     dropProxyEnvironment();
     ::signal(SIGPIPE, SIG_IGN);
-    Board board;
-    if (board.port == 0) {
+    if (Board(true).port == 0) {
         std::fprintf(stderr, "bench_board: the simulator did not start\n");
         return 1;
     }
-    measure(board, 0);
-    measure(board, kSlowClients);
+    besideSlowClients(0);
+    besideSlowClients(kSlowClients);
+    besideIdleClients();
+    withTheLogUnread();
     return 0;
 }

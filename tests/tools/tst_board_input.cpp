@@ -1,88 +1,100 @@
 #include "tools/board/BoardOptions.h"
 #include "tests/tools/BoardBytes.h"
-#include "tools/board/RequestLine.h"
-#include "tools/board/RequestTarget.h"
+#include "tools/board/LogLine.h"
+#include "tools/board/LogWriter.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
-// What the simulator makes of the bytes and arguments it is given, before
-// any pin is touched.
+#include <cstdio>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+// What the simulator's log makes of the bytes that come, and what the
+// simulator makes of its command line.
 class TestBoardInput : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void decodesPercentEscapes_data();
-    void decodesPercentEscapes();
-    void parsesRequestLines_data();
-    void parsesRequestLines();
     void logsControlBytesEscaped_data();
     void logsControlBytesEscaped();
     void logsOnlyWhatATerminalShows();
+    void makesOneLogLinePerRequest_data();
+    void makesOneLogLinePerRequest();
+    void logCountsWhatItCannotWrite();
     void readsTheCommandLine_data();
     void readsTheCommandLine();
 };
 
-void TestBoardInput::decodesPercentEscapes_data()
+namespace {
+
+// By hand: Qt's conversions take a leading U+FEFF for a byte order mark.
+QByteArray utf8(char32_t c)
 {
-    QTest::addColumn<QByteArray>("raw");
-    QTest::addColumn<QByteArray>("decoded");
-
-    QTest::newRow("upper hex") << QByteArray("%4A") << QByteArray("J");
-    QTest::newRow("lower hex") << QByteArray("%4a") << QByteArray("J");
-    QTest::newRow("nul") << QByteArray("a%00b") << raw("a\0b");
-    QTest::newRow("high byte") << QByteArray("%FF") << QByteArray("\xff");
-    QTest::newRow("not hex") << QByteArray("%G1") << QByteArray("%G1");
-    QTest::newRow("one digit at the end") << QByteArray("x%4") << QByteArray("x%4");
-    QTest::newRow("percent at the end") << QByteArray("100%") << QByteArray("100%");
-    QTest::newRow("escaped percent then digits") << QByteArray("%2541") << QByteArray("%41");
-    QTest::newRow("double percent") << QByteArray("%%41") << QByteArray("%A");
-}
-
-void TestBoardInput::decodesPercentEscapes()
-{
-    QFETCH(QByteArray, raw);
-    QFETCH(QByteArray, decoded);
-    QCOMPARE(bytes(RequestTarget::percentDecode(text(raw))), decoded);
-}
-
-void TestBoardInput::parsesRequestLines_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<bool>("valid");
-    QTest::addColumn<QByteArray>("method");
-    QTest::addColumn<QByteArray>("target");
-
-    QTest::newRow("HTTP/1.1") << QByteArray("GET /digital/4/1 HTTP/1.1") << true << QByteArray("GET") << QByteArray("/digital/4/1");
-    QTest::newRow("HTTP/1.0") << QByteArray("GET /x HTTP/1.0") << true << QByteArray("GET") << QByteArray("/x");
-    QTest::newRow("no version") << QByteArray("GET /") << true << QByteArray("GET") << QByteArray("/");
-    QTest::newRow("extra spaces") << QByteArray("GET  /x   HTTP/1.1") << true << QByteArray("GET") << QByteArray("/x");
-    QTest::newRow("other method") << QByteArray("POST / HTTP/1.1") << true << QByteArray("POST") << QByteArray("/");
-    QTest::newRow("raw bytes in target") << QByteArray("GET /\xd0\x9f\x01 HTTP/1.1") << true << QByteArray("GET")
-                                         << QByteArray("/\xd0\x9f\x01");
-    QTest::newRow("empty") << QByteArray() << false << QByteArray() << QByteArray();
-    QTest::newRow("method only") << QByteArray("GET") << false << QByteArray() << QByteArray();
-    QTest::newRow("lower-case method") << QByteArray("get / HTTP/1.1") << false << QByteArray() << QByteArray();
-    QTest::newRow("not HTTP") << QByteArray("GET / FTP/1.0") << false << QByteArray() << QByteArray();
-    QTest::newRow("trailing word") << QByteArray("GET / HTTP/1.1 x") << false << QByteArray() << QByteArray();
-    QTest::newRow("binary") << raw("\x16\x03\x01\x02\x00\x01") << false << QByteArray() << QByteArray();
-}
-
-void TestBoardInput::parsesRequestLines()
-{
-    QFETCH(QByteArray, line);
-    QFETCH(bool, valid);
-    QFETCH(QByteArray, method);
-    QFETCH(QByteArray, target);
-
-    const auto parsed = RequestLine::parse(text(line));
-    QCOMPARE(parsed.has_value(), valid);
-    if (parsed) {
-        QCOMPARE(bytes(parsed->method), method);
-        QCOMPARE(bytes(parsed->target), target);
+    QByteArray out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
     }
+    return out;
 }
+
+// Undoes the log's escapes; the input back, if they say exactly what came.
+QByteArray unescaped(const QByteArray &line)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\') {
+            out += line[i];
+            continue;
+        }
+        const char kind = i + 1 < line.size() ? line[i + 1] : char(0);
+        const int digits = kind == 'x' ? 2 : kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
+        if (kind == '\\') {
+            out += '\\';
+            ++i;
+        } else if (digits > 0) {
+            bool ok = false;
+            const uint value = line.mid(i + 2, digits).toUInt(&ok, 16);
+            if (!ok)
+                return "bad escape at " + QByteArray::number(i);
+            out += kind == 'x' ? QByteArray(1, char(value)) : utf8(char32_t(value));
+            i += 1 + digits;
+        } else {
+            return "bad escape at " + QByteArray::number(i);
+        }
+    }
+    return out;
+}
+
+// Shown as nothing, or acted on, by a terminal: what must never reach it raw.
+bool hiddenOrControl(char32_t c)
+{
+    const auto category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Other_Format
+           || category == QChar::Separator_Line || category == QChar::Separator_Paragraph
+           || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || c == 0x034F || c == 0x115F
+           || c == 0x1160 || c == 0x3164 || c == 0xFFA0 || (c >= 0x180B && c <= 0x180F);
+}
+
+} // namespace
 
 void TestBoardInput::logsControlBytesEscaped_data()
 {
@@ -91,6 +103,7 @@ void TestBoardInput::logsControlBytesEscaped_data()
 
     QTest::newRow("plain") << QByteArray("/irc?volume=20DF10EF") << QByteArray("/irc?volume=20DF10EF");
     QTest::newRow("escapes stay escaped") << QByteArray("/a%20b") << QByteArray("/a%20b");
+    QTest::newRow("backslash") << QByteArray("/a\\x41\\") << QByteArray("/a\\\\x41\\\\");
     QTest::newRow("tab") << QByteArray("/a\tb") << QByteArray("/a\\x09b");
     QTest::newRow("line ends") << QByteArray("/\r\n") << QByteArray("/\\x0D\\x0A");
     QTest::newRow("nul and del") << raw("/\0\x7f") << QByteArray("/\\x00\\x7F");
@@ -99,12 +112,25 @@ void TestBoardInput::logsControlBytesEscaped_data()
     QTest::newRow("raw C1 bytes") << QByteArray("/\x9b" "31m\x80\x9f") << QByteArray("/\\x9B31m\\x80\\x9F");
     QTest::newRow("C1 as utf-8") << QByteArray("/\xc2\x9b" "31m\xc2\x85\xc2\x80") << QByteArray("/\\u009B31m\\u0085\\u0080");
     QTest::newRow("just past C1") << QByteArray("/\xc2\xa0\xc2\xa9") << QByteArray("/\xc2\xa0\xc2\xa9");
+    QTest::newRow("soft hyphen") << QByteArray("/a\xc2\xad" "b") << QByteArray("/a\\u00ADb");
     QTest::newRow("bidi overrides") << QByteArray("/\xe2\x80\xaegpj.exe\xe2\x80\xad") << QByteArray("/\\u202Egpj.exe\\u202D");
     QTest::newRow("bidi embeddings") << QByteArray("/\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac") << QByteArray("/\\u202A\\u202B\\u202C");
     QTest::newRow("bidi isolates") << QByteArray("/\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9")
                                    << QByteArray("/\\u2066\\u2067\\u2068\\u2069");
-    QTest::newRow("next to the bidi ranges") << QByteArray("/\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa")
-                                             << QByteArray("/\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa");
+    QTest::newRow("bidi marks") << QByteArray("/\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c") << QByteArray("/\\u200E\\u200F\\u061C");
+    QTest::newRow("line and paragraph separators") << QByteArray("/a\xe2\x80\xa8" "b\xe2\x80\xa9")
+                                                   << QByteArray("/a\\u2028b\\u2029");
+    QTest::newRow("zero-width") << QByteArray("/d\xe2\x80\x8bi\xe2\x80\x8cg\xe2\x80\x8d")
+                                << QByteArray("/d\\u200Bi\\u200Cg\\u200D");
+    QTest::newRow("word joiner and invisible operators") << QByteArray("/\xe2\x81\xa0\xe2\x81\xa2\xe2\x81\xa4")
+                                                         << QByteArray("/\\u2060\\u2062\\u2064");
+    QTest::newRow("byte order mark") << QByteArray("/\xef\xbb\xbfid") << QByteArray("/\\uFEFFid");
+    QTest::newRow("tag characters") << QByteArray("/\xf3\xa0\x80\x81\xf3\xa0\x81\x81\xf3\xa0\x81\xbf")
+                                    << QByteArray("/\\U000E0001\\U000E0041\\U000E007F");
+    QTest::newRow("variation selector") << QByteArray("/a\xef\xb8\x8f") << QByteArray("/a\\uFE0F");
+    QTest::newRow("hangul filler") << QByteArray("/\xe3\x85\xa4") << QByteArray("/\\u3164");
+    QTest::newRow("next to those ranges") << QByteArray("/\xe2\x80\x8a\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xb0\xef\xbb\xbe")
+                                          << QByteArray("/\xe2\x80\x8a\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xb0\xef\xbb\xbe");
     QTest::newRow("cut sequence") << QByteArray("/\xe2\x80") << QByteArray("/\\xE2\\x80");
     QTest::newRow("overlong form") << QByteArray("/\xc0\xae\xe0\x80\xae") << QByteArray("/\\xC0\\xAE\\xE0\\x80\\xAE");
     QTest::newRow("surrogate") << QByteArray("/\xed\xa0\x80") << QByteArray("/\\xED\\xA0\\x80");
@@ -116,33 +142,128 @@ void TestBoardInput::logsControlBytesEscaped()
 {
     QFETCH(QByteArray, raw);
     QFETCH(QByteArray, printed);
-    QCOMPARE(bytes(RequestLine::printable(text(raw))), printed);
+    QCOMPARE(bytes(LogLine::escaped(text(raw))), printed);
+    QCOMPARE(unescaped(printed), raw);
 }
 
 // Whatever bytes arrive, the log gets well-formed UTF-8 without a single
-// character a terminal would act on.
+// character a terminal would act on or hide, and says exactly what came.
 void TestBoardInput::logsOnlyWhatATerminalShows()
 {
     // Pieces of the sequences that matter, so that random runs hit their edges.
-    static const QByteArrayList kPieces = {"a", "\\", "\x1b", "\x7f", "\x80", "\x9b", "\x9f", "\xa0", "\xbf",
-                                           "\xc0", "\xc1", "\xc2", "\xdf", "\xe0", "\xe2", "\xed", "\xef",
-                                           "\xf0", "\xf4", "\xf5", "\xff", "\x80\xaa", "\x80\xae", "\x81\xa6",
-                                           "\x81\xa9", "\xd0\x9f", QByteArray(1, '\0')};
+    static const QByteArrayList kPieces = {"a", "\\", "\\x41", "\x1b", "\x7f", "\x80", "\x9b", "\x9f", "\xa0",
+                                           "\xbf", "\xc0", "\xc1", "\xc2", "\xdf", "\xe0", "\xe2", "\xed", "\xef",
+                                           "\xf0", "\xf3", "\xf4", "\xf5", "\xff", "\x80\xaa", "\x80\xae", "\x81\xa6",
+                                           "\x81\xa9", "\x80\xa8", "\x80\x8b", "\xbb\xbf", "\xa0\x80", "\xd0\x9f",
+                                           QByteArray(1, '\0')};
     QRandomGenerator random(20261224);
     for (int i = 0; i < 20000; ++i) {
         QByteArray input;
-        for (int k = random.bounded(12); k > 0; --k)
-            input += kPieces[random.bounded(int(kPieces.size()))];
-        const QByteArray printed = bytes(RequestLine::printable(text(input)));
-        const QString shown = QString::fromUtf8(printed);
-        bool clean = shown.toUtf8() == printed;
-        for (const char32_t c : shown.toUcs4()) {
-            clean = clean && c >= 0x20 && !(c >= 0x7f && c <= 0x9f) && !(c >= 0x202a && c <= 0x202e)
-                    && !(c >= 0x2066 && c <= 0x2069);
+        for (int k = random.bounded(12); k > 0; --k) {
+            // Now and then a whole character from anywhere in Unicode.
+            input += random.bounded(3) ? kPieces[random.bounded(int(kPieces.size()))]
+                                       : utf8(char32_t(random.bounded(0x110000)));
         }
+        const QByteArray printed = bytes(LogLine::escaped(text(input)));
+        const QString shown = QString::fromUtf8(printed);
+        bool clean = shown.toUtf8() == printed && unescaped(printed) == input;
+        for (const char32_t c : shown.toUcs4())
+            clean = clean && !hiddenOrControl(c);
         if (!clean)
             QFAIL(qPrintable("logged " + printed.toHex(' ') + " for " + input.toHex(' ')));
     }
+}
+
+void TestBoardInput::makesOneLogLinePerRequest_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QByteArray>("line");
+
+    const QByteArray cut = QByteArray(LogLine::kMaxShown, 'a');
+    QTest::newRow("request line") << QByteArray("GET /digital/4/1 HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("GET /digital/4/1 -> 200");
+    QTest::newRow("any method") << QByteArray("DELETE /x HTTP/1.0\r\n\r\n") << QByteArray("DELETE /x -> 200");
+    QTest::newRow("no version") << QByteArray("GET /id\r\n") << QByteArray("GET /id -> 200");
+    QTest::newRow("LF alone") << QByteArray("GET /id HTTP/1.1\nHost: x\n\n") << QByteArray("GET /id -> 200");
+    QTest::newRow("no line end") << QByteArray("GET /digi") << QByteArray("GET /digi -> 200");
+    QTest::newRow("version word elsewhere") << QByteArray("GET HTTP/1.1 x\r\n") << QByteArray("GET HTTP/1.1 x -> 200");
+    QTest::newRow("empty line") << QByteArray("\r\n\r\n") << QByteArray(" -> 200");
+    QTest::newRow("garbage") << raw("\x16\x03\x01\x02\x00\x01") << QByteArray("\\x16\\x03\\x01\\x02\\x00\\x01 -> 200");
+    QTest::newRow("as long as shown") << "GET /" + cut.left(LogLine::kMaxShown - 5) + " HTTP/1.1\r\n"
+                                      << "GET /" + cut.left(LogLine::kMaxShown - 5) + " -> 200";
+    QTest::newRow("cut") << "GET /" + cut + " HTTP/1.1\r\n" << "GET /" + cut.left(LogLine::kMaxShown - 5) + "\\[5 more bytes] -> 200";
+    QTest::newRow("cut at a character") << "GET /" + cut.left(LogLine::kMaxShown - 6) + "\xd0\x9f\xd0\x9f HTTP/1.1\r\n"
+                                        << "GET /" + cut.left(LogLine::kMaxShown - 6) + "\\[4 more bytes] -> 200";
+    QTest::newRow("cut escapes") << "GET /" + QByteArray(1000, '\x01') << "GET /" + QByteArray("\\x01").repeated(LogLine::kMaxShown - 5)
+                                                                          + "\\[749 more bytes] -> 200";
+}
+
+// The first line of what came, without its version, and capped.
+void TestBoardInput::makesOneLogLinePerRequest()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(QByteArray, line);
+    QCOMPARE(bytes(LogLine::of(text(received))), line);
+}
+
+// A log nobody reads takes every line it can and counts the others, and
+// says so where they went once it is read again.
+void TestBoardInput::logCountsWhatItCannotWrite()
+{
+    int ends[2];
+#ifdef _WIN32
+    QCOMPARE(_pipe(ends, 4096, _O_BINARY), 0);
+#else
+    QCOMPARE(::pipe(ends), 0);
+#endif
+    std::FILE *out = fdopen(ends[1], "wb");
+    QVERIFY(out);
+    constexpr int kLines = 10000;
+    {
+        LogWriter log(out, 4096);
+        for (int i = 0; i < kLines; ++i) // none of these may wait for the reader
+            log.write("line " + std::to_string(i));
+
+        QByteArray all;
+        char chunk[4096];
+        const auto readLines = [&] {
+            while (!all.contains(" dropped\n")) {
+                const auto n = ::read(ends[0], chunk, sizeof chunk);
+                if (n <= 0)
+                    return;
+                all.append(chunk, n);
+            }
+        };
+        readLines();
+        log.write("last");
+        while (!all.endsWith("last\n")) {
+            const auto n = ::read(ends[0], chunk, sizeof chunk);
+            QVERIFY(n > 0);
+            all.append(chunk, n);
+        }
+
+        // Every line whole and in order, and each gap said where it is.
+        int next = 0;
+        int dropped = 0;
+        const QByteArrayList lines = all.chopped(1).split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("line ")) {
+                QCOMPARE(line, "line " + QByteArray::number(next));
+                ++next;
+            } else if (line.endsWith(" log lines dropped") || line.endsWith(" log line dropped")) {
+                const int count = line.left(line.indexOf(' ')).toInt();
+                QVERIFY(count > 0);
+                next += count;
+                dropped += count;
+            } else {
+                QCOMPARE(line, QByteArray("last"));
+            }
+        }
+        QCOMPARE(next, kLines);
+        QVERIFY2(dropped > 0, "a 4 KiB buffer and a pipe took all 10000 lines");
+        QCOMPARE(lines.back(), QByteArray("last"));
+    }
+    std::fclose(out);
+    ::close(ends[0]);
 }
 
 void TestBoardInput::readsTheCommandLine_data()

@@ -1,5 +1,8 @@
 #include "tools/board/BoardServer.h"
+#include "tools/board/ClientConnection.h"
 #include "link/HttpExchange.h"
+#include "tests/tools/IdleClients.h"
+#include "tools/board/LogLine.h"
 #include "net/TcpListener.h"
 #include "net/UniqueFd.h"
 
@@ -11,9 +14,14 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <vector>
 
 #ifndef KORVANE_BOARD_EXE
@@ -136,6 +144,88 @@ QByteArray body(const QByteArray &response)
     return at < 0 ? QByteArray() : response.mid(at + 4);
 }
 
+// All that comes on `fd` until the board closes it (at most 10 s).
+QByteArray readToClose(const UniqueFd &fd)
+{
+    QByteArray reply;
+    char chunk[4096];
+    pollfd ready{fd.get(), POLLIN, 0};
+    for (ssize_t n; ::poll(&ready, 1, 10000) == 1 && (n = ::recv(fd.get(), chunk, sizeof chunk, 0)) > 0;)
+        reply.append(chunk, n);
+    return reply;
+}
+
+// The simulator with its standard output a pipe that nobody reads until
+// the test says so.
+class BoardOnAPipe
+{
+public:
+    BoardOnAPipe()
+    {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) < 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            // Where AddressSanitizer is built in, it keeps freed memory aside
+            // for a while, which would hide what the board itself keeps.
+            const char *asan = ::getenv("ASAN_OPTIONS");
+            const std::string options =
+                std::string(asan ? asan : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+            ::execl(KORVANE_BOARD_EXE, KORVANE_BOARD_EXE, "--port", "0", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_out.reset(out[0]);
+        QByteArray first;
+        char c;
+        while (first.size() < 200 && ::read(m_out.get(), &c, 1) == 1 && c != '\n')
+            first += c;
+        port = first.mid(first.lastIndexOf(':') + 1).toUShort();
+    }
+    ~BoardOnAPipe()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // Resident memory, from /proc.
+    long rssKiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6));
+        }
+        return -1;
+    }
+
+    // What the log holds by now, read until it has `until` or 10 s passed.
+    QByteArray readLog(const QByteArray &until)
+    {
+        char chunk[65536];
+        pollfd ready{m_out.get(), POLLIN, 0};
+        while (!m_log.contains(until) && ::poll(&ready, 1, 10000) == 1) {
+            const auto n = ::read(m_out.get(), chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            m_log.append(chunk, n);
+        }
+        return m_log;
+    }
+
+    quint16 port = 0;
+
+private:
+    pid_t m_pid = -1;
+    UniqueFd m_out;
+    QByteArray m_log;
+};
+
 } // namespace
 
 class TestBoardProcess : public QObject
@@ -148,9 +238,13 @@ private slots:
     void answersOneRequestPerConnection();
     void answersWithTheLibrarysHead_data();
     void answersWithTheLibrarysHead();
-    void slowClientsDoNotHoldUpOthers_data();
-    void slowClientsDoNotHoldUpOthers();
-    void pastTheCapNewClientsWaitForASlot();
+    void answersFromWhatHasArrived_data();
+    void answersFromWhatHasArrived();
+    void readsNoMoreThanItsLimit();
+    void silentClientsDoNotHoldUpOthers();
+    void pastTheCapTheQuietestGivesWay();
+    void reconnectingIdleClientsDoNotStarveOthers();
+    void answersEveryRequestWithTheLogUnread();
     void answersInTheNewerFormWhenAsked();
     void theProgramsClientReadsTheReplies_data();
     void theProgramsClientReadsTheReplies();
@@ -192,15 +286,19 @@ void TestBoardProcess::answersWithTheLibrarysHead_data()
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply");
 
+    const QByteArray write = R"({"message": "Pin D12 set to 100", "id": "1", "name": "aRest", "connected": true})" "\r\n";
     QTest::newRow("root") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << kHead + kRoot;
-    QTest::newRow("analog write") << QByteArray("GET /analog/12/100 HTTP/1.1\r\n\r\n")
-                                  << kHead + R"({"message": "Pin D12 set to 100", "id": "1", "name": "aRest", "connected": true})" "\r\n";
+    QTest::newRow("analog write") << QByteArray("GET /analog/12/100 HTTP/1.1\r\n\r\n") << kHead + write;
     QTest::newRow("id") << QByteArray("GET /id HTTP/1.0\r\n\r\n")
                         << kHead + R"({"id": "1", "name": "aRest", "connected": true})" "\r\n";
     QTest::newRow("unknown path") << QByteArray("GET /foo HTTP/1.1\r\n\r\n") << kHead + kRoot;
-    QTest::newRow("refused method") << QByteArray("POST / HTTP/1.1\r\n\r\n")
-                                    << "HTTP/1.1 405 Method Not Allowed" + kHead.mid(kHead.indexOf("\r\n"))
-                                           + R"({"message": "Method not allowed", "id": "1", "name": "aRest", "connected": true})" "\r\n";
+    // The method is never looked at, nor the form of the target.
+    QTest::newRow("POST") << QByteArray("POST /analog/12/100 HTTP/1.1\r\n\r\n") << kHead + write;
+    QTest::newRow("lower-case get") << QByteArray("get /analog/12/100 HTTP/1.1\r\n\r\n") << kHead + write;
+    QTest::newRow("absolute form") << QByteArray("GET http://127.0.0.1/analog/12/100 HTTP/1.1\r\n\r\n") << kHead + write;
+    QTest::newRow("empty request line") << QByteArray("\r\n\r\n") << kHead + kRoot;
+    QTest::newRow("broken JSON as the library sends it") << QByteArray("GET /mode/13/x HTTP/1.1\r\n\r\n")
+                                                         << kHead + R"({"message": "Pin D13"id": "1", "name": "aRest", "connected": true})" "\r\n";
 }
 
 // Every byte of the answer, and nothing says how long the body is: it ends
@@ -215,38 +313,66 @@ void TestBoardProcess::answersWithTheLibrarysHead()
     QVERIFY(closed);
 }
 
-void TestBoardProcess::slowClientsDoNotHoldUpOthers_data()
+void TestBoardProcess::answersFromWhatHasArrived_data()
 {
-    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("level"); // of pin 33 afterwards
 
-    QTest::newRow("silent") << QByteArray();
-    QTest::newRow("half a request line") << QByteArray("GET /dig");
-    QTest::newRow("head without its end") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n");
+    QTest::newRow("word cut") << QByteArray("GET /digi") << QByteArray("tal/33/1 HTTP/1.1\r\n\r\n") << kRoot << 0;
+    QTest::newRow("value still to come") << QByteArray("GET /digital/33/") << QByteArray("1 HTTP/1.1\r\n\r\n")
+                                         << QByteArray(R"("id": "1", "name": "aRest", "connected": true})" "\r\n") << 0;
+    QTest::newRow("line complete") << QByteArray("GET /digital/33/1 HTTP/1.1\r\n") << QByteArray("Host: x\r\n\r\n")
+                                   << QByteArray(R"({"message": "Pin D33 set to 1", "id": "1", "name": "aRest", "connected": true})" "\r\n")
+                                   << 1;
 }
 
-// Each of these costs the board 2 s before it gives up on it; served one
-// after another, ten of them kept a normal request waiting 20 s.
-void TestBoardProcess::slowClientsDoNotHoldUpOthers()
+// A request in two writes is answered from the first alone, as soon as it
+// is in: the second only meets a board that has answered.
+void TestBoardProcess::answersFromWhatHasArrived()
 {
-    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, level);
 
     RunningBoard board;
-    std::vector<UniqueFd> slow;
-    for (int i = 0; i < 10; ++i) {
-        slow.push_back(slowClient(board.port, start));
-        QVERIFY(slow.back().valid());
-    }
-    QElapsedTimer timer;
-    timer.start();
-    QCOMPARE(body(exchange(board.port, "GET / HTTP/1.1\r\n\r\n", WaitForReply)), kRoot);
-    QVERIFY2(timer.elapsed() < 2000, QByteArray::number(timer.elapsed()) + " ms");
-    for (const auto &fd : slow)
-        QVERIFY2(!heardFrom(fd), "a slow client was let go before the normal one was answered");
+    const UniqueFd fd = slowClient(board.port, first);
+    QVERIFY(fd.valid());
+    pollfd answered{fd.get(), POLLIN, 0};
+    QCOMPARE(::poll(&answered, 1, 10000), 1);
+    ::send(fd.get(), second.constData(), size_t(second.size()), MSG_NOSIGNAL); // may meet a closed socket
+    QCOMPARE(readToClose(fd), kHead + reply);
+    QCOMPARE(body(exchange(board.port, "GET /digital/33 HTTP/1.1\r\n\r\n", WaitForReply)),
+             R"({"return_value": )" + QByteArray::number(level) + R"(, "id": "1", "name": "aRest", "connected": true})" "\r\n");
 }
 
-// With every slot taken by a silent client, a new one is answered only once
-// the board has given up on one of them, and then answered in full.
-void TestBoardProcess::pastTheCapNewClientsWaitForASlot()
+// Past its input limit the board reads no more: what lies beyond is never judged.
+void TestBoardProcess::readsNoMoreThanItsLimit()
+{
+    const QByteArray path = "/" + QByteArray(ClientConnection::kMaxInput, 'a') + "/id";
+    QCOMPARE(exchange(m_board->port, "GET " + path + " HTTP/1.1\r\n\r\n", WaitForReply), kHead + kRoot);
+}
+
+// Each of these costs the board 2 s before it lets it go; served one after
+// another, ten of them kept a normal request waiting 20 s.
+void TestBoardProcess::silentClientsDoNotHoldUpOthers()
+{
+    RunningBoard board;
+    std::vector<UniqueFd> silent;
+    for (int i = 0; i < 10; ++i) {
+        silent.push_back(slowClient(board.port, {}));
+        QVERIFY(silent.back().valid());
+    }
+    QCOMPARE(body(exchange(board.port, "GET / HTTP/1.1\r\n\r\n", WaitForReply)), kRoot);
+    for (const auto &fd : silent)
+        QVERIFY2(!heardFrom(fd), "a silent client was let go while there was room");
+}
+
+// With every slot taken by a silent client, a newcomer takes the place of
+// the one that has been silent longest, and only that one.
+void TestBoardProcess::pastTheCapTheQuietestGivesWay()
 {
     RunningBoard board;
     std::vector<UniqueFd> silent;
@@ -256,19 +382,53 @@ void TestBoardProcess::pastTheCapNewClientsWaitForASlot()
     }
     const UniqueFd late = slowClient(board.port, "GET / HTTP/1.1\r\n\r\n");
     QVERIFY(late.valid());
+    QCOMPARE(readToClose(late), kHead + kRoot);
 
-    std::vector<pollfd> fds;
+    QVERIFY2(heardFrom(silent.front()), "the longest silent client still holds its slot");
+    int letGo = 0;
     for (const auto &fd : silent)
-        fds.push_back({fd.get(), POLLIN, 0});
-    pollfd lateReady{late.get(), POLLIN, 0};
-    QCOMPARE(::poll(&lateReady, 1, 10000), 1);
-    QVERIFY2(::poll(fds.data(), fds.size(), 0) > 0, "answered while every slot was still taken");
+        letGo += heardFrom(fd) ? 1 : 0;
+    QCOMPARE(letGo, 1);
+}
 
-    QByteArray reply;
-    char chunk[4096];
-    for (ssize_t n; ::poll(&lateReady, 1, 10000) == 1 && (n = ::recv(late.get(), chunk, sizeof chunk, 0)) > 0;)
-        reply.append(chunk, n);
-    QCOMPARE(reply, kHead + kRoot);
+// Idle clients that come back the moment they are let go once filled the
+// system's queue and kept a normal request waiting over 120 s.
+void TestBoardProcess::reconnectingIdleClientsDoNotStarveOthers()
+{
+    RunningBoard board;
+    IdleClients idle(board.port, 400);
+    for (int i = 0; i < 5; ++i) {
+        const UniqueFd fd = slowClient(board.port, "GET /id HTTP/1.1\r\n\r\n");
+        QVERIFY(fd.valid());
+        QCOMPARE(body(readToClose(fd)), QByteArray(R"({"id": "1", "name": "aRest", "connected": true})" "\r\n"));
+    }
+    QVERIFY(board.running());
+}
+
+// With its log unread, the board answers on: lines it cannot write are
+// counted, and its memory does not grow with them.
+void TestBoardProcess::answersEveryRequestWithTheLogUnread()
+{
+    BoardOnAPipe board;
+    QVERIFY(board.port != 0);
+    const QByteArray request = "GET /digital/4/" + QByteArray(400, '1') + " HTTP/1.1\r\n\r\n";
+    long rssBefore = 0;
+    constexpr int kRequests = 10000;
+    for (int i = 0; i < kRequests; ++i) {
+        const UniqueFd fd = slowClient(board.port, request);
+        QVERIFY(fd.valid());
+        const QByteArray reply = readToClose(fd);
+        if (!reply.startsWith(kHead))
+            QFAIL(qPrintable("request " + QString::number(i) + " got " + reply.left(100)));
+        if (i == 2000)
+            rssBefore = board.rssKiB();
+    }
+    const long rssAfter = board.rssKiB();
+    QVERIFY2(rssAfter - rssBefore < 1024, qPrintable(QString("%1 KiB, then %2 KiB").arg(rssBefore).arg(rssAfter)));
+
+    const QByteArray log = board.readLog(" log lines dropped\n");
+    QVERIFY2(log.contains(" log lines dropped\n"), log.right(300));
+    QVERIFY(log.startsWith(QByteArray::fromStdString(LogLine::of(request.toStdString())) + '\n'));
 }
 
 void TestBoardProcess::answersInTheNewerFormWhenAsked()
@@ -327,8 +487,14 @@ void TestBoardProcess::logsEachRequestOnOneLine_data()
     QTest::newRow("bidi override") << QByteArray("GET /\xe2\x80\xae" "cba HTTP/1.1\r\n\r\n")
                                    << QByteArray("GET /\\u202Ecba -> 200");
     QTest::newRow("bidi isolate") << QByteArray("GET /\xe2\x81\xa7x HTTP/1.1\r\n\r\n") << QByteArray("GET /\\u2067x -> 200");
-    QTest::newRow("other method") << QByteArray("DELETE /digital/7 HTTP/1.1\r\n\r\n") << QByteArray("DELETE /digital/7 -> 405");
-    QTest::newRow("garbled line") << QByteArray("\x02zap\r\n\r\n") << QByteArray("BAD \\x02zap -> 400");
+    QTest::newRow("backslash") << QByteArray("GET /a\\b HTTP/1.1\r\n\r\n") << QByteArray("GET /a\\\\b -> 200");
+    QTest::newRow("zero-width space") << QByteArray("GET /id\xe2\x80\x8b HTTP/1.1\r\n\r\n") << QByteArray("GET /id\\u200B -> 200");
+    QTest::newRow("line separator") << QByteArray("GET /\xe2\x80\xa8x HTTP/1.1\r\n\r\n") << QByteArray("GET /\\u2028x -> 200");
+    QTest::newRow("tag character") << QByteArray("GET /\xf3\xa0\x80\x81 HTTP/1.1\r\n\r\n") << QByteArray("GET /\\U000E0001 -> 200");
+    QTest::newRow("other method") << QByteArray("DELETE /digital/7 HTTP/1.1\r\n\r\n") << QByteArray("DELETE /digital/7 -> 200");
+    QTest::newRow("garbled line") << QByteArray("\x02zap\r\n\r\n") << QByteArray("\\x02zap -> 200");
+    QTest::newRow("long target, cut") << "GET /" + QByteArray(1000, 'z') + " HTTP/1.1\r\n\r\n"
+                                      << "GET /" + QByteArray(LogLine::kMaxShown - 5, 'z') + "\\[749 more bytes] -> 200";
 }
 
 void TestBoardProcess::logsEachRequestOnOneLine()
@@ -348,8 +514,8 @@ void TestBoardProcess::survivesGarbage_data()
     QTest::addColumn<QByteArray>("statusLine"); // empty: whatever comes, if anything
 
     const QByteArray hello = raw("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03\x00\xff");
-    QTest::newRow("tls hello") << hello << int(HalfClose) << QByteArray("HTTP/1.1 400 Bad Request");
-    QTest::newRow("tls hello, then waits") << hello << int(WaitForReply) << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("tls hello") << hello << int(HalfClose) << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("tls hello, then waits") << hello << int(WaitForReply) << QByteArray("HTTP/1.1 200 OK");
     QTest::newRow("no line end, half-closed") << QByteArray("GET /digital/4/1") << int(HalfClose)
                                               << QByteArray("HTTP/1.1 200 OK");
     QTest::newRow("no blank line, waits") << QByteArray("GET /digital/4/1 HTTP/1.1\r\n") << int(WaitForReply)

@@ -74,7 +74,8 @@ BoardOptions BoardOptions::parse(const std::vector<std::string> &args)
 std::string BoardOptions::usage(const std::string &program)
 {
     return "Usage: " + program + " [--port N] [--address A] [--hardware NAME]\n"
-           "A simulated aREST board (id \"1\", name \"aRest\") for trying Korvane.\n"
+           "A simulated aREST board (id \"1\", name \"aRest\") for trying Korvane: it reads\n"
+           "and answers every request as the aREST library does, and keeps what pins are set to.\n"
            "\n"
            "  --port N         listen on TCP port N (default 8080; 0 picks a free port)\n"
            "  --address A      listen on address A (default 127.0.0.1)\n"
@@ -84,6 +85,6 @@ std::string BoardOptions::usage(const std::string &program)
            "\n"
            "The first line of output is \"Listening on ADDRESS:PORT\"; then one line\n"
            "per request, such as \"GET /digital/4/1 -> 200\".\n"
-           "Paths: /  /mode/P/i  /mode/P/o  /digital/P/0  /digital/P/1  /digital/P\n"
-           "       /analog/P/V  /analog/P  /irc?volume=CODE  /id   (P = pin 0 to 255)\n";
+           "Paths: /  /id  /mode/P/i  /mode/P/o  /digital/P/L  /digital/P  /digital/a\n"
+           "       /analog/P/V  /analog/P  /analog/a  /irc?volume=CODE   (P = pin)\n";
 }

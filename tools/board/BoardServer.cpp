@@ -1,7 +1,7 @@
 #include "tools/board/BoardServer.h"
 
 #include "tools/board/ClientConnection.h"
-#include "tools/board/RequestLine.h"
+#include "tools/board/LogLine.h"
 
 #include "net/SocketApi.h"
 
@@ -13,56 +13,10 @@
 namespace {
 
 using Clock = ClientConnection::Clock;
+using Clients = std::list<ClientConnection>;
 
 // When accept runs out of descriptors or memory, let them come back rather than spin.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
-
-const char *reason(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 405: return "Method Not Allowed";
-    default: return "Error";
-    }
-}
-
-// The head the library sends, line for line. No Content-Length: the body
-// ends when the board closes.
-std::string response(const BoardState::Reply &reply)
-{
-    return "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status)
-           + "\r\nAccess-Control-Allow-Origin: *\r\n"
-             "Access-Control-Allow-Methods: POST, GET, PUT, OPTIONS\r\n"
-             "Content-Type: application/json\r\n"
-             "Connection: close\r\n\r\n"
-           + reply.body;
-}
-
-BoardState::Reply reply(const std::string &head, BoardState &state, std::FILE *log)
-{
-    const auto lineEnd = head.find('\n');
-    std::string_view line(head.data(), lineEnd == head.npos ? head.size() : lineEnd);
-    if (line.ends_with('\r'))
-        line.remove_suffix(1);
-    const auto request = lineEnd == head.npos && head.size() >= ClientConnection::kMaxHead
-                             ? std::nullopt
-                             : RequestLine::parse(line);
-
-    BoardState::Reply reply;
-    std::string what;
-    if (!request) {
-        reply = state.refusal(400, "Bad request");
-        what = "BAD " + RequestLine::printable(line.substr(0, 200));
-    } else {
-        reply = request->method == "GET" ? state.answer(request->target)
-                                         : state.refusal(405, "Method not allowed");
-        what = request->method + " " + RequestLine::printable(request->target);
-    }
-    std::fprintf(log, "%s -> %d\n", what.c_str(), reply.status);
-    std::fflush(log);
-    return reply;
-}
 
 bool listenerBroken(int error)
 {
@@ -74,31 +28,54 @@ bool outOfResources(int error)
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
+// The connection that has been quiet longest, if any may be dropped.
+Clients::iterator quietest(Clients &clients)
+{
+    return std::min_element(clients.begin(), clients.end(), [](const auto &a, const auto &b) {
+        return a.quietSince() < b.quietSince();
+    });
+}
+
+// Answers at once, as the board does, whatever the client does next.
+void serve(ClientConnection &client, BoardState &state, LogWriter &log, Clock::time_point now)
+{
+    std::string response(BoardState::kHead);
+    response += state.answer(client.request());
+    log.write(LogLine::of(client.request()));
+    client.answer(std::move(response), now);
+}
+
 } // namespace
 
 std::optional<BoardServer> BoardServer::listen(const std::string &address, int port,
                                                 std::string &error)
 {
-    // The backlog holds those that come while all slots are taken.
-    TcpListener listener = TcpListener::open(address, std::uint16_t(port), error, 128);
+    TcpListener listener = TcpListener::open(address, std::uint16_t(port), error, kBacklog);
     if (!listener.valid())
         return std::nullopt;
     return BoardServer(std::move(listener));
 }
 
-int BoardServer::run(BoardState &state, std::FILE *log)
+int BoardServer::run(BoardState &state, LogWriter &log)
 {
-    std::list<ClientConnection> clients;
+    Clients clients;
     std::vector<pollfd> fds;
     Clock::time_point acceptPausedUntil;
     for (;;) {
         auto now = Clock::now();
-        const bool accepting = clients.size() < kMaxConnections && now >= acceptPausedUntil;
+        // When every slot is taken, the listener is watched only once a slot
+        // can be had, so that a queue of newcomers does not keep poll awake.
+        auto roomAt = now;
+        if (clients.size() >= kMaxConnections) {
+            const auto since = quietest(clients)->quietSince();
+            roomAt = since == Clock::time_point::max() ? since : since + kQuietEnough;
+        }
+        const auto acceptAt = std::max(roomAt, acceptPausedUntil);
+        const bool accepting = acceptAt <= now;
+
         fds.clear();
         fds.push_back(net::pollEntry(accepting ? m_listener.fd() : -1, POLLIN));
-        auto wake = Clock::time_point::max();
-        if (clients.size() < kMaxConnections && !accepting)
-            wake = acceptPausedUntil;
+        auto wake = accepting ? Clock::time_point::max() : acceptAt;
         for (const auto &client : clients) {
             fds.push_back(net::pollEntry(client.fd(), client.events()));
             wake = std::min(wake, client.deadline());
@@ -116,7 +93,7 @@ int BoardServer::run(BoardState &state, std::FILE *log)
         for (auto client = clients.begin(); client != clients.end(); ++pfd) {
             client->advance(pfd->revents, now);
             if (client->phase() == ClientConnection::Phase::Answering)
-                client->answer(response(reply(client->head(), state, log)), now);
+                serve(*client, state, log, now);
             if (client->phase() == ClientConnection::Phase::Done)
                 client = clients.erase(client);
             else
@@ -125,10 +102,25 @@ int BoardServer::run(BoardState &state, std::FILE *log)
 
         // New clients join after the ones already served this round, so a
         // flood of connections cannot starve those in the middle of a request.
-        while (fds.front().revents && clients.size() < kMaxConnections) {
+        while (fds.front().revents) {
+            auto dropped = clients.end();
+            if (clients.size() >= kMaxConnections) {
+                dropped = quietest(clients);
+                if (dropped->quietSince() == Clock::time_point::max()
+                    || now - dropped->quietSince() < kQuietEnough)
+                    break;
+            }
             auto taken = m_listener.accept(std::chrono::milliseconds::zero());
             if (taken.outcome == TcpListener::Accepted::Outcome::Connection) {
-                clients.emplace_back(std::move(taken.fd), now);
+                if (dropped != clients.end())
+                    clients.erase(dropped);
+                auto &client = clients.emplace_back(std::move(taken.fd), now);
+                // Most requests are in by the time they are accepted.
+                client.advance(POLLIN, now);
+                if (client.phase() == ClientConnection::Phase::Answering)
+                    serve(client, state, log, now);
+                if (client.phase() == ClientConnection::Phase::Done)
+                    clients.pop_back();
                 continue;
             }
             if (taken.outcome == TcpListener::Accepted::Outcome::Failed) {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "tools/board/BoardState.h"
+#include "tools/board/LogWriter.h"
 #include "net/TcpListener.h"
 
+#include <chrono>
 #include <cstddef>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -14,10 +15,15 @@
 class BoardServer
 {
 public:
-    // Past this many open connections the board takes no new one until one
-    // ends; the others wait in the system's queue. Every connection ends
-    // within a few seconds, however its client behaves.
+    // Past this many open connections a new one takes the place of the one
+    // that has been quiet longest (waiting for its first byte, or answered
+    // and only being let go), once that one has been quiet kQuietEnough.
+    // Those owed an answer are never dropped for a newcomer.
     static constexpr std::size_t kMaxConnections = 64;
+    static constexpr auto kQuietEnough = std::chrono::milliseconds(10);
+    // Connections the system holds for us meanwhile; it may allow fewer
+    // (net.core.somaxconn on Linux).
+    static constexpr int kBacklog = 1024;
 
     // Binds and listens; on failure returns nothing and says why in `error`.
     static std::optional<BoardServer> listen(const std::string &address, int port,
@@ -26,7 +32,7 @@ public:
     std::string boundAddress() const { return m_listener.address(); } // "127.0.0.1:8080", "[::1]:8080"
 
     // Serves connections until a fatal socket error; logs one line per request.
-    int run(BoardState &state, std::FILE *log);
+    int run(BoardState &state, LogWriter &log);
 
 private:
     explicit BoardServer(TcpListener listener) : m_listener(std::move(listener)) {}

@@ -1,49 +1,52 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-struct RequestTarget;
+class RequestParser;
 
-// The pins and the one registered function of a simulated aREST board with
-// id "1" and name "aRest". Knows nothing of sockets: a request-target goes
-// in, a status and the body the board would send come out.
+// A simulated aREST board with id "1", name "aRest" and one function, irc,
+// that returns 1. Knows nothing of sockets: the bytes of a request go in, the
+// body the board would send comes out. Pins keep what was written to them.
 class BoardState
 {
 public:
-    struct Reply {
-        int status = 200;
-        std::string body; // the JSON followed by "\r\n", as the board ends its replies
-    };
-
-    static constexpr int kMaxPin = 255;
+    // Sent before every body, whatever the request.
+    static constexpr std::string_view kHead = "HTTP/1.1 200 OK\r\n"
+                                              "Access-Control-Allow-Origin: *\r\n"
+                                              "Access-Control-Allow-Methods: POST, GET, PUT, OPTIONS\r\n"
+                                              "Content-Type: application/json\r\n"
+                                              "Connection: close\r\n"
+                                              "\r\n";
+    static constexpr int kListedDigitalPins = 54; // /digital/a: D0 to D53
+    static constexpr int kListedAnalogPins = 16;  // /analog/a: A0 to A15
 
     // With no hardware name the records are those of the older library
-    // (2.1); with one, those of the newer (2.9), which name it in every record.
+    // (2.1); with one, those of the newer (2.9), which names it in each.
     explicit BoardState(std::string hardware = {});
 
-    // The reply to one GET of `target`, exactly as on the wire (not decoded).
-    Reply answer(std::string_view target);
+    // The body answering a request of which `received` has arrived: every
+    // byte the board read, request line, head lines and all.
+    std::string answer(std::string_view received);
 
-    // The board's record with a "message" of `text`, for requests that never
-    // reach the pins (a garbled request line, a method other than GET).
-    Reply refusal(int status, std::string_view text) const;
-
+    // What the function got the last time it was called, and how often it was.
     const std::string &lastIrCode() const { return m_lastIrCode; }
     int irCallCount() const { return m_irCalls; }
 
-private:
-    Reply answerParsed(const RequestTarget &target);
-    Reply record(int status, std::string_view head) const;
-    Reply message(std::string_view text, int status = 200) const;
-    Reply returnValue(long long value) const;
-    Reply root() const;
+    int digitalLevel(int pin) const { return m_high[std::size_t(pin)] ? 1 : 0; }
+    int analogValue(int pin) const { return m_analog[std::size_t(pin)]; }
 
-    std::string m_identity; // the tail every record ends with, from "id" to "}"
+private:
+    std::string pinAnswer(const RequestParser &request, bool digital);
+    std::string modeAnswer(const RequestParser &request) const;
+
+    std::string m_trailer; // from "id" to the line end, ending every body
     bool m_newer = false;
-    std::array<int, kMaxPin + 1> m_digital{};
-    std::array<int, kMaxPin + 1> m_analog{};
+    std::array<bool, 256> m_high{};
+    std::array<std::uint16_t, 256> m_analog{};
+    std::uint8_t m_pin = 0; // outlives the request, as on the board
     std::string m_lastIrCode;
     int m_irCalls = 0;
 };

@@ -7,8 +7,8 @@
 
 namespace {
 
-// A client that sends nothing complete in this time has what it sent judged
-// as is; one that takes longer to read our answer gets no more of it.
+// A client that sends nothing in this time is let go unanswered; one that
+// takes longer to read our answer gets no more of it.
 constexpr auto kIoTime = std::chrono::seconds(2);
 // Closing with unread input makes the kernel reset the connection, which can
 // destroy the reply before the client has read it; so read and drop the rest
@@ -22,15 +22,10 @@ bool wouldBlock(long n)
     return n < 0 && (error == EINTR || error == EAGAIN || error == EWOULDBLOCK);
 }
 
-bool headEnded(const std::string &data)
-{
-    return data.find("\n\r\n") != data.npos || data.find("\n\n") != data.npos;
-}
-
 } // namespace
 
 ClientConnection::ClientConnection(UniqueFd fd, Clock::time_point now)
-    : m_fd(std::move(fd)), m_deadline(now + kIoTime)
+    : m_fd(std::move(fd)), m_since(now), m_deadline(now + kIoTime)
 {
 #ifdef _WIN32
     net::setNonBlocking(m_fd.get(), true); // net::kDontWait is no flag there
@@ -52,6 +47,11 @@ short ClientConnection::events() const
     return 0;
 }
 
+ClientConnection::Clock::time_point ClientConnection::quietSince() const
+{
+    return m_phase == Phase::Reading || m_phase == Phase::Draining ? m_since : Clock::time_point::max();
+}
+
 void ClientConnection::advance(short revents, Clock::time_point now)
 {
     const bool late = now >= m_deadline;
@@ -59,9 +59,9 @@ void ClientConnection::advance(short revents, Clock::time_point now)
     case Phase::Reading:
         if (revents)
             read();
-        // Judged on what it sent; one that said nothing at all asked nothing.
+        // One that said nothing at all asked nothing.
         if (m_phase == Phase::Reading && late)
-            m_phase = m_data.empty() ? Phase::Done : Phase::Answering;
+            m_phase = Phase::Done;
         return;
     case Phase::Sending:
         if (revents)
@@ -92,24 +92,28 @@ void ClientConnection::answer(std::string response, Clock::time_point now)
 
 void ClientConnection::read()
 {
-    char buffer[2048];
-    while (m_data.size() < kMaxHead) {
-        const auto want = std::min(sizeof buffer, kMaxHead - m_data.size());
-        const auto n = ::recv(m_fd.get(), buffer, want, net::kDontWait);
-        if (wouldBlock(n))
-            return;
-        if (n < 0) {
-            m_phase = Phase::Done; // reset: nobody to answer
-            return;
+    // Until the receive queue is empty, as the library reads: it never waits
+    // for the rest of a line or of the head.
+    bool ended = false;
+    while (m_data.size() < kMaxInput) {
+        const std::size_t had = m_data.size();
+        m_data.resize(std::min(had + 16384, kMaxInput));
+        const auto n = ::recv(m_fd.get(), m_data.data() + had, m_data.size() - had, net::kDontWait);
+        const int error = n < 0 ? net::lastError() : 0;
+        m_data.resize(had + (n > 0 ? std::size_t(n) : 0));
+        if (error == EINTR)
+            continue;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            break;
+        if (n <= 0) {
+            ended = true; // closed or reset: what came is all that comes
+            break;
         }
-        if (n == 0)
-            break;
-        const auto from = m_data.size() < 2 ? 0 : m_data.size() - 2;
-        m_data.append(buffer, std::size_t(n));
-        if (headEnded(m_data.substr(from)))
-            break;
     }
-    m_phase = m_data.empty() ? Phase::Done : Phase::Answering;
+    if (!m_data.empty())
+        m_phase = Phase::Answering;
+    else if (ended)
+        m_phase = Phase::Done;
 }
 
 void ClientConnection::send(Clock::time_point now)
@@ -131,6 +135,7 @@ void ClientConnection::send(Clock::time_point now)
     m_data.clear();
     m_done = 0;
     m_phase = Phase::Draining;
+    m_since = now;
     m_deadline = now + kDrainTime;
 }
 

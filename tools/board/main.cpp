@@ -1,6 +1,7 @@
 #include "tools/board/BoardOptions.h"
 #include "tools/board/BoardServer.h"
 #include "tools/board/BoardState.h"
+#include "tools/board/LogWriter.h"
 
 #include <csignal>
 #include <cstdio>
@@ -35,5 +36,6 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     BoardState state(options.hardware);
-    return server->run(state, stdout);
+    LogWriter log(stdout); // from here on, stdout is the log's alone
+    return server->run(state, log);
 }
