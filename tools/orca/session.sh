@@ -84,8 +84,28 @@ stop_session() {
 # log_mark: the current length of Orca's log, for spoken_since.
 log_mark() { wc -l <"$ORCA_LOG"; }
 
-# spoken_since MARK: every text Orca sent to speech after MARK, one a line.
+# spoken_since MARK: every text Orca sent to speech after MARK, one a line
+# (line breaks inside a text shown as a space).
 spoken_since() {
-  tail -n +"$(($1 + 1))" "$ORCA_LOG" |
-    sed -n -E -e "s/^.*SPEECH OUTPUT: '(.*)' ?\{'established.*$/\1/p;t" -e "s/^.*SPEECH OUTPUT: '(.*)'$/\1/p"
+  tail -n +"$(($1 + 1))" "$ORCA_LOG" | python3 -c '
+import re, sys
+entries, current = [], None
+for line in sys.stdin.read().splitlines():
+    if re.match(r"^\d\d:\d\d:\d\d\.\d+ - ", line) or not line.startswith("      "):
+        if current is not None:
+            entries.append(current)
+        current = None
+        m = re.match(r"^.*? - SPEECH OUTPUT: (.*)$", line)
+        if m:
+            current = m.group(1)
+    elif current is not None:
+        current += "\n" + line.strip()
+if current is not None:
+    entries.append(current)
+for e in entries:
+    e = re.sub(r" ?\{.established.: \w+\}$", "", e.strip())
+    if e.startswith(chr(39)) and e.endswith(chr(39)):
+        e = e[1:-1]
+    print(e.replace("\n", " ").strip())
+'
 }
