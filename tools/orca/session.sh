@@ -65,7 +65,11 @@ EOF
   wait_for 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
 
   # Orca's own preferences start from its defaults, kept apart from the user's.
-  orca --replace -u "$dir/prefs" --debug-file="$dir/orca.log" >"$dir/orca.out" 2>&1 &
+  # Its debug log goes to a terminal, which Python writes line by line (to a
+  # file it writes in blocks of 8 KiB, long after the words were spoken);
+  # script(1) copies the terminal to the log as it comes.
+  script -qfec "orca --replace -u '$dir/prefs' --debug-file=/dev/tty" "$dir/orca.log" \
+    </dev/null >"$dir/orca.out" 2>&1 &
   SESSION_PIDS+=($!)
   ORCA_LOG=$dir/orca.log
   # Orca is ready once it has said that it has started.
@@ -90,7 +94,8 @@ spoken_since() {
   tail -n +"$(($1 + 1))" "$ORCA_LOG" | python3 -c '
 import re, sys
 entries, current = [], None
-for line in sys.stdin.read().splitlines():
+# The log came through a terminal, which turned each line end into CR LF.
+for line in sys.stdin.buffer.read().decode("utf-8", "replace").replace("\r\n", "\n").split("\n"):
     if re.match(r"^\d\d:\d\d:\d\d\.\d+ - ", line) or not line.startswith("      "):
         if current is not None:
             entries.append(current)
@@ -106,6 +111,6 @@ for e in entries:
     e = re.sub(r" ?\{.established.: \w+\}$", "", e.strip())
     if e.startswith(chr(39)) and e.endswith(chr(39)):
         e = e[1:-1]
-    print(e.replace("\n", " ").strip())
+    print(re.sub(r"[\r\n]+", " ", e).strip())
 '
 }
