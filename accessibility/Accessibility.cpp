@@ -1,9 +1,11 @@
 #include "Accessibility.h"
 
 #include "LineEditAccessible.h"
+#include "TabBarAccessible.h"
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QTabBar>
 
 namespace {
 
@@ -11,8 +13,12 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
 {
     // Asked once per class from the object's own upwards, so a subclass of
     // QLineEdit gets here too, as "QLineEdit".
-    if (className == QLatin1String("QLineEdit") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("QLineEdit"))
         return new LineEditAccessible(static_cast<QLineEdit *>(object));
+    if (className == QLatin1String("QTabBar"))
+        return new TabBarAccessible(static_cast<QTabBar *>(object));
     return nullptr;
 }
 

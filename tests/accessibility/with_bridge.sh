@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the announcer's test where Qt's accessibility bridge is live: on X, on
-# a session bus of its own with the accessibility bus beside it. Offscreen,
-# Qt sends no accessible event at all.
+# with_bridge.sh TEST: runs a test where Qt's accessibility bridge is live: on
+# X, on a session bus of its own with the accessibility bus beside it.
+# Offscreen, Qt sends no accessible event at all.
 set -euo pipefail
 exe=$1
 launcher=/usr/libexec/at-spi-bus-launcher
