@@ -147,6 +147,8 @@ void TestTabBarAccessible::focusGoesToTheCurrentTab()
     QVERIFY(bar->child(0)->state().focused);
     QCOMPARE(bar->focusChild(), bar->child(0));
 
+    if (qEnvironmentVariableIsSet("KORVANE_BRIDGE"))
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
     if (!QAccessible::isActive())
         QSKIP("Qt sends accessible events only where its bridge is live");
     QAccessible::installUpdateHandler(recordEvent);

@@ -8,7 +8,8 @@ launcher=/usr/libexec/at-spi-bus-launcher
 for tool in xvfb-run dbus-run-session "$launcher"; do
   command -v "$tool" >/dev/null || { echo "SKIP: needs $tool"; exit 0; }
 done
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# KORVANE_BRIDGE: the test may not skip what needs the bridge.
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 KORVANE_BRIDGE=1
 xvfb-run -a dbus-run-session -- bash -c '
   '"$launcher"' --launch-immediately &
   launcher=$!
