@@ -1,0 +1,116 @@
+# Sourced by the Orca scripts: a headless desktop session with a screen reader.
+# start_session DIR starts Xvfb, a D-Bus session bus, the accessibility bus,
+# speech-dispatcher and Orca with its debug log in DIR; stop_session ends them.
+# What Orca speaks is read from its log (spoken_since).
+
+ORCA_PACKAGES=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng at-spi2-core
+               dbus dbus-x11 xvfb xdotool python3-pyatspi locales)
+
+SESSION_PIDS=()
+
+# Orca speaks Russian only in a Russian locale; it is generated once if missing.
+ensure_russian_locale() {
+  locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "error: the locale ru_RU.UTF-8 is missing; as root, enable it in /etc/locale.gen and run locale-gen" >&2
+    exit 1
+  fi
+  sed -i 's/^# *ru_RU.UTF-8 UTF-8/ru_RU.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^ru_RU.UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' >>/etc/locale.gen
+  locale-gen >/dev/null
+}
+
+# wait_for SECONDS COMMAND...: polls until the command succeeds.
+wait_for() {
+  local limit=$1; shift
+  local tries=$((limit * 10))
+  while [ $tries -gt 0 ]; do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+start_session() {
+  local dir=$1
+  mkdir -p "$dir/home" "$dir/runtime" "$dir/prefs" "$dir/home/.config/speech-dispatcher"
+  chmod 700 "$dir/runtime"
+  export HOME=$dir/home XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/home/.config
+  export XDG_CACHE_HOME=$dir/home/.cache XDG_DATA_HOME=$dir/home/.local/share
+  export LANG=ru_RU.UTF-8 LANGUAGE=ru LC_ALL=ru_RU.UTF-8
+  export NO_AT_BRIDGE=0 GTK_MODULES=
+  # No sound card here: speech-dispatcher logs what it is given and plays it nowhere.
+  cat >"$dir/home/.config/speech-dispatcher/speechd.conf" <<EOF
+LogLevel 5
+LogDir "$dir/speechd"
+DefaultModule espeak-ng
+DefaultLanguage ru
+AudioOutputMethod "libao"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+AddModule "dummy" "sd_dummy" ""
+EOF
+  mkdir -p "$dir/speechd"
+
+  local display=${ORCA_DISPLAY:-:$((90 + RANDOM % 100))}
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  SESSION_PIDS+=($!)
+  export DISPLAY=$display
+  wait_for 10 xdpyinfo || wait_for 10 xdotool getmouselocation || { echo "error: Xvfb did not start" >&2; return 1; }
+
+  eval "$(dbus-launch --sh-syntax)"
+  SESSION_PIDS+=("$DBUS_SESSION_BUS_PID")
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/atspi.log" 2>&1 &
+  SESSION_PIDS+=($!)
+  wait_for 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
+
+  # Orca's own preferences start from its defaults, kept apart from the user's.
+  # Its debug log goes to a terminal, which Python writes line by line (to a
+  # file it writes in blocks of 8 KiB, long after the words were spoken);
+  # script(1) copies the terminal to the log as it comes.
+  script -qfec "orca --replace -u '$dir/prefs' --debug-file=/dev/tty" "$dir/orca.log" \
+    </dev/null >"$dir/orca.out" 2>&1 &
+  SESSION_PIDS+=($!)
+  ORCA_LOG=$dir/orca.log
+  # Orca is ready once it has said that it has started.
+  wait_for 60 grep -q "SPEECH OUTPUT" "$ORCA_LOG" || { echo "error: Orca did not start; see $dir/orca.out" >&2; return 1; }
+}
+
+stop_session() {
+  local i
+  for ((i = ${#SESSION_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${SESSION_PIDS[i]}" 2>/dev/null || true
+  done
+  # speech-dispatcher was spawned by Orca's client and ends when its last client has gone.
+  SESSION_PIDS=()
+}
+
+# log_mark: the current length of Orca's log, for spoken_since.
+log_mark() { wc -l <"$ORCA_LOG"; }
+
+# spoken_since MARK: every text Orca sent to speech after MARK, one a line
+# (line breaks inside a text shown as a space).
+spoken_since() {
+  tail -n +"$(($1 + 1))" "$ORCA_LOG" | python3 -c '
+import re, sys
+entries, current = [], None
+# The log came through a terminal, which turned each line end into CR LF.
+for line in sys.stdin.buffer.read().decode("utf-8", "replace").replace("\r\n", "\n").split("\n"):
+    if re.match(r"^\d\d:\d\d:\d\d\.\d+ - ", line) or not line.startswith("      "):
+        if current is not None:
+            entries.append(current)
+        current = None
+        m = re.match(r"^.*? - SPEECH OUTPUT: (.*)$", line)
+        if m:
+            current = m.group(1)
+    elif current is not None:
+        current += "\n" + line.strip()
+if current is not None:
+    entries.append(current)
+for e in entries:
+    e = re.sub(r" ?\{.established.: \w+\}$", "", e.strip())
+    if e.startswith(chr(39)) and e.endswith(chr(39)):
+        e = e[1:-1]
+    print(re.sub(r"[\r\n]+", " ", e).strip())
+'
+}
