@@ -1,7 +1,7 @@
-#include "Accessibility.h"
+#include "accessibility/Accessibility.h"
 
-#include "LineEditAccessible.h"
-#include "TabBarAccessible.h"
+#include "accessibility/LineEditAccessible.h"
+#include "accessibility/TabBarAccessible.h"
 
 #include <QAccessible>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "Announcer.h"
+#include "accessibility/Announcer.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>

@@ -1,7 +1,7 @@
-#include "LineEditAccessible.h"
+#include "accessibility/LineEditAccessible.h"
 
-#include "LineEditGeometry.h"
-#include "TextUnits.h"
+#include "accessibility/LineEditGeometry.h"
+#include "accessibility/TextUnits.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "LineEditGeometry.h"
+#include "accessibility/LineEditGeometry.h"
 
 #include <QLineEdit>
 #include <QTextLayout>

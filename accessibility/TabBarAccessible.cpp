@@ -1,4 +1,4 @@
-#include "TabBarAccessible.h"
+#include "accessibility/TabBarAccessible.h"
 
 #include <QPointer>
 #include <QTabBar>

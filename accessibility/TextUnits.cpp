@@ -1,4 +1,4 @@
-#include "TextUnits.h"
+#include "accessibility/TextUnits.h"
 
 #include <QTextBoundaryFinder>
 

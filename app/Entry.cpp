@@ -1,5 +1,6 @@
 #include "app/Entry.h"
 
+#include "accessibility/Accessibility.h"
 #include "app/Icon.h"
 #include "app/MainWindow.h"
 
@@ -32,6 +33,7 @@ int runProgram(const QStringList &arguments)
     if (loadQtTranslation(qtTexts))
         QCoreApplication::installTranslator(&qtTexts);
     QApplication::setWindowIcon(korvaneIcon());
+    installAccessibility();
     MainWindow window;
     window.show();
     QApplication::exec();

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "accessibility/Announcer.h"
 #include "app/Icon.h"
 #include "app/Look.h"
 #include "app/ReadingOrder.h"
@@ -60,6 +61,7 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     : QMainWindow(parent)
     , m_client(new BoardClient(settings.http, this))
     , m_probe(new LinkProbe(settings.probe, this))
+    , m_announcer(new Announcer(this))
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Korvane"));
@@ -147,6 +149,8 @@ void MainWindow::testLink()
         const auto answer = waitFor(m_probe, &LinkProbe::finished, [&] { m_probe->probe(host); });
         if (answer && std::get<1>(*answer))
             sendPath(QString::fromLatin1(Arest::kRoot));
+        else if (answer)
+            announceNoReply();
     });
 }
 
@@ -162,6 +166,8 @@ void MainWindow::fetch(const QString &url)
         // Any status is a reply; a request that got none leaves the box as it was.
         if (result.opened)
             showReply(result.body);
+        else
+            announceNoReply();
     });
 }
 
@@ -176,9 +182,24 @@ void MainWindow::showReply(const QByteArray &body)
     }
     m_replyBox->setText(text);
     // A reply longer than the box holds shows its head; the tool tip tells its size.
-    m_replyBox->setToolTip(cut ? QStringLiteral("Размер ответа в байтах: %1")
-                                     .arg(QLocale(QLocale::Russian).toString(qint64(body.size())))
-                               : QString());
+    const QString size = QLocale(QLocale::Russian).toString(qint64(body.size()));
+    m_replyBox->setToolTip(cut ? QStringLiteral("Размер ответа в байтах: %1").arg(size) : QString());
+
+    // A screen reader hears what came, though the focus is elsewhere: a short
+    // reply whole, the head of a longer one, the size of one the box cuts.
+    constexpr qsizetype kSpoken = 100;
+    if (cut)
+        m_announcer->announce(QStringLiteral("Ответ %1 байт").arg(size));
+    else if (text.isEmpty())
+        m_announcer->announce(QStringLiteral("Пустой ответ"));
+    else
+        m_announcer->announce(text.left(kSpoken));
+}
+
+// Heard only: the boxes stay as they were, as for everyone else.
+void MainWindow::announceNoReply()
+{
+    m_announcer->announce(QStringLiteral("нет ответа"));
 }
 
 // One request at a time. Input is held back while one runs, but an action of

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class Announcer;
 class BoardClient;
 class CommandsPage;
 class QLineEdit;
@@ -49,6 +50,7 @@ protected:
 private:
     void fetch(const QString &url);
     void showReply(const QByteArray &body);
+    void announceNoReply();
     void inTurn(std::function<void()> action);
     void fitOuterSize();
 
@@ -62,6 +64,7 @@ private:
     RemotePage *m_remotePage;
     BoardClient *m_client;
     LinkProbe *m_probe;
+    Announcer *m_announcer;
 
     QQueue<std::function<void()>> m_pending;
     bool m_busy = false;

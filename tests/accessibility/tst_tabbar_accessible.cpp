@@ -1,4 +1,4 @@
-#include "Accessibility.h"
+#include "accessibility/Accessibility.h"
 
 #include <QAccessible>
 #include <QLineEdit>

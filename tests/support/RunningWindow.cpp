@@ -1,12 +1,25 @@
 #include "tests/support/RunningWindow.h"
 
+#include "accessibility/Accessibility.h"
+
 #include <QApplication>
 #include <QClipboard>
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// The program installs its accessible interfaces before it builds the window.
+std::unique_ptr<MainWindow> makeWindow(const MainWindow::Settings &settings)
+{
+    installAccessibility();
+    return std::make_unique<MainWindow>(settings);
+}
+
+} // namespace
+
 RunningWindow::RunningWindow(const MainWindow::Settings &settings)
-    : owner(std::make_unique<MainWindow>(settings))
+    : owner(makeWindow(settings))
     , window(owner.get())
 {
     window->show();
