@@ -12,8 +12,8 @@ THIPing::~THIPing() = default;
 
 void THIPing::doPing(const Value &)
 {
-    const std::optional<in_addr> address = m_echoer->resolve(host.pull().toText());
-    if (address && m_echoer->echo(*address, m_settings.payloadSize, m_settings.timeout))
+    const IcmpEchoer::Address address = m_echoer->resolve(host.pull().toText());
+    if (address && m_echoer->echo(*address, m_settings.payloadSize, m_settings.timeout) == IcmpEchoer::Echo::Answered)
         onSuccess();
     else
         onFailure();

@@ -1,8 +1,14 @@
+#include "Cancel.h"
+#include "CurlGlobal.h"
 #include "CurlOptions.h"
 #include "HttpExchange.h"
 #include "LoopbackOnly.h"
+#include "NameLookup.h"
 #include "SilentResolver.h"
+#include "SocketApi.h"
+#include "TcpListener.h"
 #include "TestHttpServer.h"
+#include "WakePipe.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -15,7 +21,11 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Behaviour = TestHttpServer::Behaviour;
@@ -48,10 +58,123 @@ qint64 elapsedMs(const std::function<void()> &call)
     return clock.elapsed();
 }
 
+// Reads a request head from `fd`; false when the peer goes first.
+bool readRequest(int fd)
+{
+    QByteArray head;
+    char chunk[4096];
+    while (!head.contains("\r\n\r\n")) {
+        const auto n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return false;
+        head.append(chunk, qsizetype(n));
+    }
+    return true;
+}
+
+// A listener on one loopback address that runs `handler` for each
+// connection, one at a time, in a thread of its own; with `accepting` false
+// it takes none, so that its queue fills and connects hang.
+class RawServer
+{
+public:
+    explicit RawServer(TcpListener::Loopback family, std::function<void(int fd)> handler = {},
+                       bool accepting = true, int backlog = 16)
+        : m_listener(TcpListener::loopback(family, backlog))
+        , m_handler(std::move(handler))
+    {
+        if (accepting)
+            m_thread = std::thread([this] { serve(); });
+    }
+    ~RawServer()
+    {
+        m_wake.wake();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    quint16 port() const { return m_listener.port(); }
+    int connections() const { return m_connections; }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            TcpListener::Accepted taken = m_listener.accept(std::chrono::hours(1), m_wake.readFd());
+            if (taken.outcome != TcpListener::Accepted::Outcome::Connection)
+                return;
+            ++m_connections;
+            if (m_handler)
+                m_handler(taken.fd.get());
+        }
+    }
+
+    TcpListener m_listener;
+    std::function<void(int fd)> m_handler;
+    WakePipe m_wake;
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
+// Calls cancel() on `cancel` from another thread after `delay`.
+class CancelLater
+{
+public:
+    CancelLater(Cancel &cancel, std::chrono::milliseconds delay)
+        : m_thread([&cancel, delay] {
+            std::this_thread::sleep_for(delay);
+            cancel.cancel();
+        })
+    {
+    }
+    ~CancelLater() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+// A name service that answers only when let go, counting its questions.
+class GatedNames
+{
+public:
+    NameResolver resolver()
+    {
+        return [state = m_state](const std::string &name) {
+            std::unique_lock lock(state->mutex);
+            state->asked.push_back(name);
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->open; });
+            in_addr a{};
+            a.s_addr = htonl(INADDR_LOOPBACK);
+            return std::vector<IpAddress>{IpAddress::ipv4(a)};
+        };
+    }
+    void open()
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->open = true;
+        m_state->changed.notify_all();
+    }
+    std::vector<std::string> asked() const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->asked;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+        std::vector<std::string> asked;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Handler)
 Q_DECLARE_METATYPE(Http::Options)
+Q_DECLARE_METATYPE(Http::Failure)
 
 // Under AddressSanitizer, an allocation too large to make fails as it does
 // without: malloc answers null, where the sanitizer would end the program.
@@ -67,10 +190,17 @@ class HttpTest : public QObject
 private slots:
     void initTestCase()
     {
+        // As main makes it: libcurl set up once, before any thread.
+        m_curl.emplace();
+        QVERIFY(m_curl->ok() && CurlGlobal::ready());
         m_silent = std::make_unique<TestHttpServer>();
         m_silent->setBehaviour(Behaviour::NeverAnswer);
     }
-    void cleanupTestCase() { m_silent.reset(); }
+    void cleanupTestCase()
+    {
+        m_silent.reset();
+        m_curl.reset();
+    }
 
     void encodesWhatCannotStandInARequestLine_data()
     {
@@ -83,6 +213,15 @@ private slots:
         QTest::newRow("non-ASCII as UTF-8") << QStringLiteral("/ИК") << QByteArray("/%D0%98%D0%9A");
         QTest::newRow("percent and query go as typed")
             << "/irc?volume=%1&a=%zz%25" << QByteArray("/irc?volume=%1&a=%zz%25");
+        const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00));
+        QTest::newRow("a pair is one character") << QString("/") + high + low << QByteArray("/%F0%9F%98%80");
+        // A box cut inside a pair leaves its first half at the end: half a
+        // character, which goes with the rest that was cut.
+        QTest::newRow("a high surrogate at the end is dropped") << QString("/a") + high << QByteArray("/a");
+        QTest::newRow("only a high surrogate") << QString(high) << QByteArray();
+        QTest::newRow("a lone high surrogate inside is U+FFFD")
+            << QString("/") + high + "a" << QByteArray("/%EF%BF%BDa");
+        QTest::newRow("a lone low surrogate at the end is U+FFFD") << QString("/") + low << QByteArray("/%EF%BF%BD");
     }
     void encodesWhatCannotStandInARequestLine()
     {
@@ -169,9 +308,12 @@ private slots:
         QVERIFY(r.opened);
         QCOMPARE(r.body, QByteArray("b"));
 
+        // libcurl would not follow it: the redirect itself is the reply.
         r = Http::get(url(server, "/file"), shortTimeouts());
-        QVERIFY(!r.opened);
+        QVERIFY(r.opened);
+        QCOMPARE(r.status, 302L);
         QVERIFY(!r.body.contains("secret"));
+        QCOMPARE(server.requestCount(), 3);
     }
 
     void refusesOtherProtocols_data()
@@ -279,7 +421,7 @@ private slots:
         const Http::Result r = Http::get(url(server, "/"), o);
         QVERIFY(!r.opened);
         QVERIFY(r.body.isEmpty());
-        QCOMPARE(r.code, int(CURLE_WRITE_ERROR));
+        QCOMPARE(r.failure, Http::Failure::OutOfMemory);
 
         server.setHandler({});
         QVERIFY(Http::get(url(server, "/"), shortTimeouts()).opened);
@@ -298,7 +440,7 @@ private slots:
                     TestHttpServer::readUntilClosed(fd);
             });
         };
-        QTest::newRow("status line, then close") << answer("HTTP/1.1 200 OK\r\n") << false << QByteArray();
+        QTest::newRow("garbage, then close") << answer("garbage\r\n\r\n") << false << QByteArray();
         QTest::newRow("part of the head, then close")
             << answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n") << false << QByteArray();
         QTest::newRow("part of the head, then silence")
@@ -344,6 +486,30 @@ private slots:
         QTest::newRow("3xx without a place to go is the reply")
             << answer("HTTP/1.1 302 Found\r\nLocation:  \r\nContent-Length: 4\r\n\r\nhere") << true
             << QByteArray("here");
+        // libcurl takes each of these as the final response, whole: so is it shown.
+        QTest::newRow("a head that ends \\r\\r\\n")
+            << answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\r\nok") << true << QByteArray("ok");
+        QTest::newRow("a Location of \\v is none")
+            << answer("HTTP/1.1 302 Found\r\nLocation: \v\r\nContent-Length: 4\r\n\r\nhere") << true << QByteArray("here");
+        QTest::newRow("a Location of \\f is none")
+            << answer("HTTP/1.1 302 Found\r\nLocation:\f\r\nContent-Length: 4\r\n\r\nhere") << true << QByteArray("here");
+        QTest::newRow("a redirect to ftp is not followed")
+            << answer("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 4\r\n\r\nhere") << true
+            << QByteArray("here");
+        QTest::newRow("a redirect to a malformed URL is not followed")
+            << answer("HTTP/1.1 302 Found\r\nLocation: http://[::1:80/\r\nContent-Length: 4\r\n\r\nhere") << true
+            << QByteArray("here");
+        QTest::newRow("a head closed without its blank line")
+            << answer("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n") << true << QByteArray();
+        QTest::newRow("the status line alone, then close") << answer("HTTP/1.1 200 OK\r\n") << true << QByteArray();
+        QTest::newRow("the first Location with a value counts")
+            << Handler([](int fd, const TestHttpServer::Request &req) {
+                   TestHttpServer::writeAll(fd, req.target == "/b"
+                                                    ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb")
+                                                    : QByteArray("HTTP/1.1 302 Found\r\nLocation: \t\r\nLOCATION: /b\r\n"
+                                                                 "Location: /c\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved"));
+               })
+            << true << QByteArray("b");
         QTest::newRow("an empty body after a redirect")
             << Handler([](int fd, const TestHttpServer::Request &req) {
                    TestHttpServer::writeAll(fd, req.target == "/b"
@@ -390,7 +556,7 @@ private slots:
         const qint64 ms = elapsedMs([&] { r = Http::get(url(server, "/"), o); });
         QVERIFY(r.opened);
         QCOMPARE(r.body, QByteArray("abcd"));
-        QCOMPARE(r.code, int(CURLE_ABORTED_BY_CALLBACK));
+        QCOMPARE(r.failure, Http::Failure::Stalled);
         QVERIFY2(ms >= 900 && ms < 5000, qPrintable(QString::number(ms)));
 
 #ifdef Q_OS_WIN
@@ -407,7 +573,7 @@ private slots:
         o.totalTimeout = 3s;
         const qint64 total = elapsedMs([&] { r = Http::get(url(server, "/"), o); });
         QVERIFY(!r.opened);
-        QCOMPARE(r.code, int(CURLE_OPERATION_TIMEDOUT));
+        QCOMPARE(r.failure, Http::Failure::TotalTimeout);
         QVERIFY2(total >= 2900 && total < 6000, qPrintable(QString::number(total)));
     }
 
@@ -486,10 +652,11 @@ private slots:
         const Http::Result r = Http::get(url(server, "/"), o);
         QVERIFY(r.opened);
         QVERIFY(r.body.size() > 0 && r.body.size() < 100);
-        QCOMPARE(r.code, int(CURLE_OPERATION_TIMEDOUT));
+        QCOMPARE(r.failure, Http::Failure::TotalTimeout);
     }
 
 private:
+    std::optional<CurlGlobal> m_curl;
     std::unique_ptr<TestHttpServer> m_silent; // accepts, reads, never answers
 };
 

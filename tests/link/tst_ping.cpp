@@ -53,17 +53,17 @@ public:
     int lookups = 0;
     int echoes = 0;
 
-    bool echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) override
+    Echo echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) override
     {
         ++echoes;
         return IcmpSocketEchoer::echo(to, payloadSize, timeout);
     }
 
 protected:
-    std::optional<in_addr> lookup(const char *name) override
+    Address lookup(const char *name, Cancel *cancel) override
     {
         ++lookups;
-        return IcmpSocketEchoer::lookup(name);
+        return IcmpSocketEchoer::lookup(name, cancel);
     }
 };
 
