@@ -225,6 +225,7 @@ private:
         CURLcode code = CURLE_OK;
         End end = End::Done;
         bool connectBound = false; // the connect limit was the nearer one
+        bool connected = false;
     };
     struct Seeded {
         bool ok = true;
@@ -354,7 +355,7 @@ Result Exchange::run(const QString &text)
             return finish(Failure::NameNotFound, t.code);
         case CURLE_URL_MALFORMAT:
         case CURLE_UNSUPPORTED_PROTOCOL:
-            return finish(followed == 0 && m_status == 0 ? Failure::BadUrl : Failure::Protocol, t.code);
+            return finish(followed == 0 && !t.connected ? Failure::BadUrl : Failure::Protocol, t.code);
         default:
             return finish(Failure::Protocol, t.code);
         }
@@ -464,7 +465,8 @@ Exchange::Try Exchange::request(const QByteArray &url)
         }
         m_transfer->beginTry(resolveAllowed);
         t = perform();
-        t.connectBound = !m_transfer->connected() && connect <= total;
+        t.connected = m_transfer->connected();
+        t.connectBound = !t.connected && connect <= total;
         if (t.end != End::Done || !m_transfer->refusedLookup() || !target)
             return t;
         Seeded s;

@@ -488,11 +488,21 @@ private slots:
             << QByteArray("here");
         // libcurl takes each of these as the final response, whole: so is it shown.
         QTest::newRow("a head that ends \\r\\r\\n")
-            << answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\r\nok") << true << QByteArray("ok");
+            << answer("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\r\n") << true << QByteArray();
+        QTest::newRow("a head that ends \\r\\r\\n, then silence")
+            << answer("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\r\n", true) << true << QByteArray();
         QTest::newRow("a Location of \\v is none")
             << answer("HTTP/1.1 302 Found\r\nLocation: \v\r\nContent-Length: 4\r\n\r\nhere") << true << QByteArray("here");
         QTest::newRow("a Location of \\f is none")
             << answer("HTTP/1.1 302 Found\r\nLocation:\f\r\nContent-Length: 4\r\n\r\nhere") << true << QByteArray("here");
+        QTest::newRow("a Location's leading \\v is space")
+            << Handler([](int fd, const TestHttpServer::Request &req) {
+                   TestHttpServer::writeAll(fd, req.target == "/b"
+                                                    ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb")
+                                                    : QByteArray("HTTP/1.1 302 Found\r\nLocation: \v\f/b\v\r\n"
+                                                                 "Content-Length: 0\r\nConnection: close\r\n\r\n"));
+               })
+            << true << QByteArray("b");
         QTest::newRow("a redirect to ftp is not followed")
             << answer("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 4\r\n\r\nhere") << true
             << QByteArray("here");
@@ -588,15 +598,341 @@ private slots:
         server.setHandler([&](int fd, const TestHttpServer::Request &) {
             TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: " + named + "\r\nContent-Length: 0\r\n\r\n");
         });
+        // A lookup of their own, so that the one left running here holds up
+        // no other test's.
+        NameLookup names([](const std::string &name) { return systemAddresses(name, AF_UNSPEC); });
         Http::Options o = shortTimeouts();
         o.connectTimeout = 1s;
+        o.stallTimeout = 3s;
+        o.names = &names;
+        // The second takes the answer of the first, still running.
         for (const QString &target : {QString::fromLatin1(named), url(server, "/")}) {
             Http::Result r;
             const qint64 ms = elapsedMs([&] { r = Http::get(target, o); });
             QVERIFY(!r.opened);
-            QCOMPARE(r.code, int(CURLE_OPERATION_TIMEDOUT));
+            QCOMPARE(r.failure, Http::Failure::ConnectTimeout);
             QVERIFY2(ms >= 900 && ms < 3000, qPrintable(target + ": " + QString::number(ms)));
         }
+    }
+
+    // Whatever the exchange waits on, a cancel from another thread ends it
+    // at once, with no reply.
+    void aCancelEndsAnyWaitAtOnce_data()
+    {
+        QTest::addColumn<Handler>("handler");
+        QTest::newRow("a silent board") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::readUntilClosed(fd);
+        });
+        QTest::newRow("a dribbling head") << Handler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
+                TestHttpServer::repeatUntilClosed(fd, "X", 100ms);
+        });
+        QTest::newRow("a dribbling body") << Handler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"))
+                TestHttpServer::repeatUntilClosed(fd, "b", 100ms);
+        });
+    }
+    void aCancelEndsAnyWaitAtOnce()
+    {
+        QFETCH(Handler, handler);
+        TestHttpServer server;
+        server.setHandler(handler);
+        Http::Cancel cancel;
+        Http::Result r;
+        qint64 ms = 0;
+        {
+            const CancelLater later(cancel, 300ms);
+            ms = elapsedMs([&] { r = Http::get(url(server, "/"), {}, &cancel); });
+        }
+        QCOMPARE(r.failure, Http::Failure::Cancelled);
+        QVERIFY(!r.opened);
+        QVERIFY(r.body.isEmpty());
+        QVERIFY2(ms >= 250 && ms < 3000, qPrintable(QString::number(ms))); // the limits are 5, 10 and 60 s
+
+        // It stays cancelled: the next exchange sends nothing.
+        server.clear();
+        ms = elapsedMs([&] { r = Http::get(url(server, "/"), {}, &cancel); });
+        QCOMPARE(r.failure, Http::Failure::Cancelled);
+        QCOMPARE(server.requestCount(), 0);
+        cancel.reset();
+        server.setHandler({});
+        QVERIFY(Http::get(url(server, "/"), {}, &cancel).opened);
+    }
+
+    // A connection that is never taken: the listener's queue is full.
+    void aCancelEndsAConnectAtOnce()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("a full queue refuses at once on Windows");
+#endif
+        RawServer server(TcpListener::Loopback::V4, {}, false, 0);
+        const UniqueFd filler = TcpListener::connectLoopback(server.port());
+        QVERIFY(filler.valid());
+        const QString target = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
+        Http::Options o = shortTimeouts();
+        o.connectTimeout = 1s;
+        o.stallTimeout = 3s;
+        Http::Result r = Http::get(target, o);
+        QCOMPARE(r.failure, Http::Failure::ConnectTimeout);
+
+        Http::Cancel cancel;
+        qint64 ms = 0;
+        {
+            const CancelLater later(cancel, 300ms);
+            ms = elapsedMs([&] { r = Http::get(target, {}, &cancel); });
+        }
+        QCOMPARE(r.failure, Http::Failure::Cancelled);
+        QVERIFY2(ms >= 250 && ms < 3000, qPrintable(QString::number(ms)));
+    }
+
+    // A name server that never answers: the cancel ends the wait for the
+    // lookup, which goes on alone.
+    void aCancelEndsALookupAtOnce()
+    {
+        ENTER_LOOPBACK_ONLY();
+        ENTER_SILENT_RESOLVER();
+        NameLookup names([](const std::string &name) { return systemAddresses(name, AF_UNSPEC); });
+        Http::Options o;
+        o.names = &names;
+        Http::Cancel cancel;
+        Http::Result r;
+        qint64 ms = 0;
+        {
+            const CancelLater later(cancel, 300ms);
+            ms = elapsedMs([&] { r = Http::get(QString("http://%1/").arg(kNameOnlyDnsKnows), o, &cancel); });
+        }
+        QCOMPARE(r.failure, Http::Failure::Cancelled);
+        QVERIFY2(ms >= 250 && ms < 3000, qPrintable(QString::number(ms)));
+        QVERIFY(names.busy());
+    }
+
+    // At most one lookup runs: a second for the same name takes its answer,
+    // one for another name waits for it to end, within its own limit.
+    void oneLookupAtATime()
+    {
+        GatedNames gate;
+        NameLookup names(gate.resolver());
+        NameLookup::Answer a = names.find("board.test", 100ms);
+        QCOMPARE(a.outcome, NameLookup::Outcome::TimedOut);
+        QVERIFY(names.busy());
+        a = names.find("other.test", 100ms);
+        QCOMPARE(a.outcome, NameLookup::Outcome::TimedOut);
+        QCOMPARE(gate.asked(), std::vector<std::string>{"board.test"}); // the other was never asked
+
+        Cancel cancel;
+        qint64 ms = 0;
+        {
+            const CancelLater later(cancel, 200ms);
+            ms = elapsedMs([&] { a = names.find("other.test", 10s, &cancel); });
+        }
+        QCOMPARE(a.outcome, NameLookup::Outcome::Cancelled);
+        QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
+
+        std::thread opener([&] {
+            std::this_thread::sleep_for(200ms);
+            gate.open();
+        });
+        a = names.find("board.test", 10s); // joins the one under way
+        opener.join();
+        QCOMPARE(a.outcome, NameLookup::Outcome::Found);
+        QCOMPARE(a.addresses.size(), size_t(1));
+        QCOMPARE(gate.asked().size(), size_t(1));
+        QTRY_VERIFY(!names.busy());
+        QCOMPARE(names.find("other.test", 10s).outcome, NameLookup::Outcome::Found);
+        QCOMPARE(gate.asked().size(), size_t(2));
+    }
+
+    // Why there was no reply, or what cut it short, as the log tells it.
+    void theResultSaysWhy_data()
+    {
+        QTest::addColumn<Handler>("handler");
+        QTest::addColumn<QString>("target"); // empty: the server's "/"
+        QTest::addColumn<Http::Failure>("failure");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<long>("status");
+        QTest::addColumn<QString>("words");
+        const Handler none;
+        const QString refused = QString("http://127.0.0.1:%1/").arg(TestHttpServer::closedPort());
+        QTest::newRow("whole") << none << QString() << Http::Failure::None << true << 200L << QString();
+        QTest::newRow("404 is a reply") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\nConnection: close\r\n\r\nno");
+        }) << QString() << Http::Failure::None << true << 404L << QString();
+        QTest::newRow("refused") << none << refused << Http::Failure::Refused << false << 0L << "соединение отклонено";
+        QTest::newRow("not http") << none << "ftp://127.0.0.1/" << Http::Failure::BadUrl << false << 0L << "адрес не http";
+        QTest::newRow("silent") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::readUntilClosed(fd);
+        }) << QString() << Http::Failure::Stalled << false << 0L << "нет данных 1 с";
+        QTest::newRow("body stops") << Handler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab"))
+                TestHttpServer::readUntilClosed(fd);
+        }) << QString() << Http::Failure::Stalled << true << 200L << "нет данных 1 с";
+        QTest::newRow("total") << Handler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"))
+                TestHttpServer::repeatUntilClosed(fd, "d", 100ms);
+        }) << QString() << Http::Failure::TotalTimeout << true << 200L << "превышено время 3 с";
+        QTest::newRow("garbage") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "garbage\r\n\r\n");
+        }) << QString() << Http::Failure::Protocol << false << 0L << "ошибка протокола";
+        QTest::newRow("body shorter than announced") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nab");
+        }) << QString() << Http::Failure::Protocol << true << 200L << "ошибка протокола";
+        QTest::newRow("redirect loop") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        }) << QString() << Http::Failure::Protocol << false << 302L << "ошибка протокола";
+    }
+    void theResultSaysWhy()
+    {
+        QFETCH(Handler, handler);
+        QFETCH(QString, target);
+        QFETCH(Http::Failure, failure);
+        QFETCH(bool, opened);
+        QFETCH(long, status);
+        QFETCH(QString, words);
+        TestHttpServer server;
+        server.setHandler(handler);
+        Http::Options o = shortTimeouts();
+        o.totalTimeout = 3s;
+        const Http::Result r = Http::get(target.isEmpty() ? url(server, "/") : target, o);
+        QCOMPARE(r.failure, failure);
+        QCOMPARE(r.opened, opened);
+        QCOMPARE(r.status, status);
+        QCOMPARE(Http::failureText(r.failure, o), words);
+        QCOMPARE(r.bodyBytes, r.body.size());
+        QVERIFY(!r.cutAtLimit);
+        QVERIFY(r.elapsed >= 0ms && r.elapsed < 8s);
+    }
+
+    void theWordsForTheLog()
+    {
+        QCOMPARE(Http::failureText(Http::Failure::ConnectTimeout), QString("нет соединения за 5 с"));
+        QCOMPARE(Http::failureText(Http::Failure::Stalled), QString("нет данных 10 с"));
+        QCOMPARE(Http::failureText(Http::Failure::TotalTimeout), QString("превышено время 60 с"));
+        QCOMPARE(Http::failureText(Http::Failure::NameNotFound), QString("имя не найдено"));
+        QCOMPARE(Http::failureText(Http::Failure::Cancelled), QString("отменено"));
+        QCOMPARE(Http::failureText(Http::Failure::OutOfMemory), QString("не хватило памяти"));
+        QCOMPARE(Http::failureText(Http::Failure::None), QString());
+        QCOMPARE(Http::cutText(), QString("ответ обрезан на 16 МиБ"));
+        Http::Options o;
+        o.maxBody = 1000;
+        QCOMPARE(Http::cutText(o), QString("ответ обрезан на 1000 байт"));
+    }
+
+    // Names: one that has no address, one that never comes.
+    void aNameWithoutAReply()
+    {
+        ENTER_LOOPBACK_ONLY(); // no name server can be reached from here
+        Http::Result r = Http::get(QStringLiteral("http://nosuch.invalid/"), shortTimeouts());
+        QCOMPARE(r.failure, Http::Failure::NameNotFound);
+        QCOMPARE(Http::failureText(r.failure), QString("имя не найдено"));
+    }
+
+    // The stall limit falls due when it is due, not at the next tick of a
+    // one-second clock.
+    void theStallLimitIsKeptToTheMillisecond()
+    {
+        TestHttpServer server;
+        server.setHandler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab"))
+                TestHttpServer::readUntilClosed(fd);
+        });
+        Http::Options o = shortTimeouts();
+        o.stallTimeout = 300ms;
+        Http::Result r;
+        const qint64 ms = elapsedMs([&] { r = Http::get(url(server, "/"), o); });
+        QCOMPARE(r.failure, Http::Failure::Stalled);
+        QCOMPARE(r.body, QByteArray("ab"));
+        // Checked once a second, it would end at 1 s or later.
+        QVERIFY2(ms >= 290 && ms < 900, qPrintable(QString::number(ms)));
+    }
+
+    // "localhost" has two addresses; the board answers on ::1 only, 127.0.0.1
+    // refuses. Its head comes a byte at a time, each within the stall limit:
+    // the bytes of the connection that was made count, and the reply comes.
+    void theStallLimitWatchesTheConnectionMade()
+    {
+#ifdef Q_OS_WIN
+        if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+            QSKIP("Wine does not count a connection's bytes for a head line not yet whole");
+#endif
+        std::optional<RawServer> board;
+        try {
+            board.emplace(TcpListener::Loopback::V6, [](int fd) {
+                if (!readRequest(fd))
+                    return;
+                const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+                for (qsizetype i = 0; i < 12; ++i) {
+                    if (!TestHttpServer::writeAll(fd, reply.mid(i, 1)))
+                        return;
+                    std::this_thread::sleep_for(150ms);
+                }
+                TestHttpServer::writeAll(fd, reply.mid(12));
+                ::shutdown(fd, SHUT_WR);
+                TestHttpServer::readUntilClosed(fd, 2s);
+            });
+        } catch (const std::system_error &) {
+            QSKIP("no IPv6 loopback here");
+        }
+        const UniqueFd v4 = TcpListener::connectLoopback(board->port());
+        if (v4.valid())
+            QSKIP("something listens on 127.0.0.1 at the board's port");
+        Http::Options o = shortTimeouts();
+        o.stallTimeout = 500ms; // the head takes 1.8 s in all
+        const Http::Result r = Http::get(QStringLiteral("http://localhost:%1/").arg(board->port()), o);
+        QCOMPARE(r.failure, Http::Failure::None);
+        QVERIFY(r.opened);
+        QCOMPARE(r.body, QByteArray("ok"));
+    }
+
+    // The path goes as typed, "/../" and "/./" included, also where a
+    // redirect leads.
+    void thePathGoesAsTyped()
+    {
+        TestHttpServer server;
+        server.setHandler([](int fd, const TestHttpServer::Request &req) {
+            if (req.target.startsWith("/r/"))
+                TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\nr");
+            else
+                TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /r/../x/./y\r\nContent-Length: 0\r\n"
+                                             "Connection: close\r\n\r\n");
+        });
+        const Http::Result r = Http::get(url(server, "/a/../b/./c/.."), shortTimeouts());
+        QVERIFY(r.opened);
+        QCOMPARE(server.requestCount(), 2);
+        QCOMPARE(server.requests().at(0).target, QByteArray("/a/../b/./c/.."));
+        QCOMPARE(server.requests().at(1).target, QByteArray("/r/../x/./y"));
+    }
+
+    // Reading stops at the body limit: what the board could send before the
+    // exchange hung up is the limit and what the sockets' buffers hold.
+    void readingStopsAtTheLimit_data()
+    {
+        QTest::addColumn<qsizetype>("limit");
+        QTest::newRow("16 MiB") << Http::kMaxBody;
+        QTest::newRow("100,000 bytes") << qsizetype(100000);
+    }
+    void readingStopsAtTheLimit()
+    {
+        QFETCH(qsizetype, limit);
+        TestHttpServer server;
+        std::atomic<qint64> sent{0};
+        server.setHandler([&](int fd, const TestHttpServer::Request &) {
+            if (!TestHttpServer::writeAll(fd, kOpenEndedHead))
+                return;
+            const QByteArray piece(64 * 1024, 's');
+            while (TestHttpServer::writeAll(fd, piece))
+                sent += piece.size();
+        });
+        Http::Options o = shortTimeouts();
+        o.maxBody = limit;
+        const Http::Result r = Http::get(url(server, "/"), o);
+        QVERIFY(r.opened);
+        QCOMPARE(r.failure, Http::Failure::None);
+        QVERIFY(r.cutAtLimit);
+        QCOMPARE(r.bodyBytes, limit);
+        QCOMPARE(r.body.size(), limit);
+        QTRY_VERIFY(server.requestCount() == 1 && sent > 0);
+        // Reading on for the 5 s limit would take gigabytes.
+        QTRY_VERIFY2_WITH_TIMEOUT(sent.load() < limit + 64 * 1024 * 1024, qPrintable(QString::number(sent.load())), 1000);
     }
 
     // An option the road's safety or limits rest on that libcurl will not
