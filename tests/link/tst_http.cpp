@@ -84,8 +84,9 @@ public:
         , m_handler(std::move(handler))
     {
         if (accepting)
-            m_thread = std::thread([this] { serve(); });
+            start();
     }
+    void start() { m_thread = std::thread([this] { serve(); }); }
     ~RawServer()
     {
         m_wake.wake();
@@ -845,39 +846,63 @@ private slots:
         QVERIFY2(ms >= 290 && ms < 900, qPrintable(QString::number(ms)));
     }
 
-    // "localhost" has two addresses; the board answers on ::1 only, 127.0.0.1
-    // refuses. Its head comes a byte at a time, each within the stall limit:
-    // the bytes of the connection that was made count, and the reply comes.
+    // A name of two addresses, ::1 first. The board on ::1 takes the
+    // connection only after a second (its queue is full until then), so
+    // libcurl meanwhile tries 127.0.0.1 too, which refuses: the last socket
+    // made is not the connection. The head then comes a byte at a time, each
+    // within the stall limit but no line whole within it: only the bytes of
+    // the connection that was made show that it lives.
     void theStallLimitWatchesTheConnectionMade()
     {
 #ifdef Q_OS_WIN
-        if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
-            QSKIP("Wine does not count a connection's bytes for a head line not yet whole");
+        QSKIP("a full queue refuses at once on Windows");
 #endif
+        std::atomic<bool> filled{false};
         std::optional<RawServer> board;
+        UniqueFd filler;
         try {
-            board.emplace(TcpListener::Loopback::V6, [](int fd) {
-                if (!readRequest(fd))
-                    return;
-                const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-                for (qsizetype i = 0; i < 12; ++i) {
-                    if (!TestHttpServer::writeAll(fd, reply.mid(i, 1)))
+            board.emplace(TcpListener::Loopback::V6, [&](int fd) {
+                if (!filled.exchange(false)) {
+                    if (!readRequest(fd))
                         return;
-                    std::this_thread::sleep_for(150ms);
+                    const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+                    for (qsizetype i = 0; i < 20; ++i) {
+                        if (!TestHttpServer::writeAll(fd, reply.mid(i, 1)))
+                            return;
+                        std::this_thread::sleep_for(300ms);
+                    }
+                    TestHttpServer::writeAll(fd, reply.mid(20));
+                    ::shutdown(fd, SHUT_WR);
+                    TestHttpServer::readUntilClosed(fd, 2s);
+                    return;
                 }
-                TestHttpServer::writeAll(fd, reply.mid(12));
-                ::shutdown(fd, SHUT_WR);
-                TestHttpServer::readUntilClosed(fd, 2s);
-            });
+                // The filler: its place in the queue held the board's first SYN back.
+            }, false, 0);
         } catch (const std::system_error &) {
             QSKIP("no IPv6 loopback here");
         }
-        const UniqueFd v4 = TcpListener::connectLoopback(board->port());
-        if (v4.valid())
+        if (TcpListener::connectLoopback(board->port()).valid())
             QSKIP("something listens on 127.0.0.1 at the board's port");
+        filler = TcpListener::connectLoopback(board->port(), TcpListener::Loopback::V6);
+        QVERIFY(filler.valid());
+        filled = true;
+        // The board starts taking connections only once libcurl has tried both.
+        std::thread starter([&] {
+            std::this_thread::sleep_for(400ms);
+            board->start();
+        });
+
+        NameLookup names([](const std::string &) {
+            in_addr v4{};
+            v4.s_addr = htonl(INADDR_LOOPBACK);
+            return std::vector<IpAddress>{IpAddress::ipv6(in6addr_loopback), IpAddress::ipv4(v4)};
+        });
         Http::Options o = shortTimeouts();
-        o.stallTimeout = 500ms; // the head takes 1.8 s in all
-        const Http::Result r = Http::get(QStringLiteral("http://localhost:%1/").arg(board->port()), o);
+        o.stallTimeout = 2s; // no head line comes whole within 2 s; the head takes 6 s in all
+        o.totalTimeout = 20s;
+        o.names = &names;
+        const Http::Result r = Http::get(QStringLiteral("http://board.test:%1/").arg(board->port()), o);
+        starter.join();
         QCOMPARE(r.failure, Http::Failure::None);
         QVERIFY(r.opened);
         QCOMPARE(r.body, QByteArray("ok"));
