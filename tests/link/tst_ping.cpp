@@ -1,3 +1,4 @@
+#include "Cancel.h"
 #include "Delivery.h"
 #include "IcmpSocketEchoer.h"
 #include "LoopbackOnly.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -70,9 +72,9 @@ protected:
 // A probe as the link test links it: host pulled from a box, both reports counted.
 struct Probe {
     Probe(const QString &host, IcmpSockets sockets, std::chrono::microseconds timeout = 1ms,
-          std::chrono::milliseconds lookupTimeout = 5s)
+          std::chrono::milliseconds lookupTimeout = 5s, NameLookup *names = nullptr)
     {
-        auto counting = std::make_unique<CountingEchoer>(sockets, lookupTimeout);
+        auto counting = std::make_unique<CountingEchoer>(sockets, lookupTimeout, names);
         echoer = counting.get();
         ping = std::make_unique<THIPing>(THIPing::Settings{1, timeout, sockets}, std::move(counting));
         ping->host.link([host] { return Value(host); });
@@ -103,6 +105,7 @@ int openDescriptors()
 } // namespace
 
 Q_DECLARE_METATYPE(IcmpSockets)
+Q_DECLARE_METATYPE(IcmpEchoer::Echo)
 
 class PingTest : public QObject
 {
@@ -161,6 +164,7 @@ private slots:
         QCOMPARE(probe.successes, 0);
         QCOMPARE(probe.echoer->echoes, 0);
         QCOMPARE(probe.echoer->lookups, lookups);
+        QCOMPARE(probe.echoer->resolve(host).outcome, NameLookup::Outcome::NotFound);
     }
 
     // A name server that never answers would hold the window for as long as
@@ -169,15 +173,35 @@ private slots:
     {
         ENTER_LOOPBACK_ONLY();
         ENTER_SILENT_RESOLVER();
-        Probe probe(QString::fromLatin1(kNameOnlyDnsKnows), IcmpSockets::Any, 1ms, 500ms);
+        // A lookup of their own, so that the one left running here holds up
+        // no other test's.
+        NameLookup names([](const std::string &name) { return systemAddresses(name, AF_INET); });
+        Probe probe(QString::fromLatin1(kNameOnlyDnsKnows), IcmpSockets::Any, 1ms, 500ms, &names);
         QElapsedTimer clock;
         clock.start();
         probe.run();
-        const qint64 ms = clock.elapsed();
+        qint64 ms = clock.elapsed();
         QCOMPARE(probe.failures, 1);
         QCOMPARE(probe.echoer->lookups, 1);
         QCOMPARE(probe.echoer->echoes, 0);
         QVERIFY2(ms >= 450 && ms < 3000, qPrintable(QString::number(ms)));
+        QVERIFY(names.busy());
+
+        // The next probe takes the same lookup's answer, within its own limit,
+        // and says why there is none; a cancel ends its wait at once.
+        QCOMPARE(probe.echoer->resolve(QString::fromLatin1(kNameOnlyDnsKnows)).outcome, NameLookup::Outcome::TimedOut);
+        IcmpSocketEchoer patient(IcmpSockets::Any, 10s, &names);
+        Cancel cancel;
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(200ms);
+            cancel.cancel();
+        });
+        clock.restart();
+        const IcmpEchoer::Address address = patient.resolve(QString::fromLatin1(kNameOnlyDnsKnows), &cancel);
+        ms = clock.elapsed();
+        canceller.join();
+        QCOMPARE(address.outcome, NameLookup::Outcome::Cancelled);
+        QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
     }
 
     void unansweredEchoFails_data()
@@ -185,22 +209,27 @@ private slots:
         QTest::addColumn<IcmpSockets>("sockets");
         QTest::addColumn<bool>("loopbackUp");
         QTest::addColumn<bool>("echoIgnored");
-        QTest::newRow("datagram, cannot send") << IcmpSockets::DatagramOnly << false << false;
-        QTest::newRow("raw, cannot send") << IcmpSockets::RawOnly << false << false;
-        QTest::newRow("datagram, host silent") << IcmpSockets::DatagramOnly << true << true;
-        QTest::newRow("raw, host silent") << IcmpSockets::RawOnly << true << true;
+        QTest::addColumn<IcmpEchoer::Echo>("why");
+        QTest::newRow("datagram, cannot send") << IcmpSockets::DatagramOnly << false << false << IcmpEchoer::Echo::SendFailed;
+        QTest::newRow("raw, cannot send") << IcmpSockets::RawOnly << false << false << IcmpEchoer::Echo::SendFailed;
+        QTest::newRow("datagram, host silent") << IcmpSockets::DatagramOnly << true << true << IcmpEchoer::Echo::TimedOut;
+        QTest::newRow("raw, host silent") << IcmpSockets::RawOnly << true << true << IcmpEchoer::Echo::TimedOut;
     }
     void unansweredEchoFails()
     {
         QFETCH(IcmpSockets, sockets);
         QFETCH(bool, loopbackUp);
         QFETCH(bool, echoIgnored);
+        QFETCH(IcmpEchoer::Echo, why);
         ENTER_LOOPBACK_ONLY(.loopbackUp = loopbackUp, .echoIgnored = echoIgnored);
         Probe probe("127.0.0.1", sockets);
         probe.run();
         QCOMPARE(probe.failures, 1);
         QCOMPARE(probe.successes, 0);
         QCOMPARE(probe.echoer->echoes, 1);
+        in_addr loopback{};
+        loopback.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(probe.echoer->echo(loopback, 1, 1ms), why);
     }
 
     void fallsBackToRawOnlyWhenRefused_data()
@@ -229,6 +258,10 @@ private slots:
         probe.run();
         QCOMPARE(probe.successes, answered ? 1 : 0);
         QCOMPARE(probe.failures, answered ? 0 : 1);
+        // No socket of any allowed kind: what the log says once.
+        in_addr loopback{};
+        loopback.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(probe.echoer->echo(loopback, 1, 100ms), answered ? IcmpEchoer::Echo::Answered : IcmpEchoer::Echo::NoSocket);
     }
 
     void probesLeaveNoDescriptors_data()
