@@ -264,7 +264,7 @@ private slots:
         const int fetches = script.requests();
         QCOMPARE(Http::get(QStringLiteral("http://other.invalid:8080/")).body, QByteArray("via proxy"));
         QCOMPARE(Http::proxyScriptQuestions(), asked + 2);
-        QCOMPARE(script.requests(), fetches); // the one session keeps the script it fetched
+        QCOMPARE(script.requests(), fetches); // nor is the script fetched again
 
         Http::keepProxyAnswersFor(std::chrono::milliseconds(100));
         QCOMPARE(Http::get(QStringLiteral("http://board.invalid:8080/")).body, QByteArray("via proxy"));
