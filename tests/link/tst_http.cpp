@@ -908,6 +908,36 @@ private slots:
         QCOMPARE(r.body, QByteArray("ok"));
     }
 
+#ifndef Q_OS_WIN
+    // A proxy named in the environment, as libcurl reads it: its name is
+    // looked up here when libcurl asks for it, the board's never (only the
+    // proxy knows it), and libcurl looks up nothing itself.
+    void anEnvironmentProxysNameIsLookedUpHere()
+    {
+        TestHttpServer proxy;
+        proxy.setReply(200, "via proxy");
+        std::vector<std::string> asked;
+        std::mutex mutex;
+        NameLookup names([&](const std::string &name) {
+            const std::lock_guard lock(mutex);
+            asked.push_back(name);
+            in_addr v4{};
+            v4.s_addr = htonl(INADDR_LOOPBACK);
+            return name == "proxy.test" ? std::vector<IpAddress>{IpAddress::ipv4(v4)} : std::vector<IpAddress>{};
+        });
+        Http::Options o = shortTimeouts();
+        o.names = &names;
+        const QByteArray setting = "http://proxy.test:" + QByteArray::number(proxy.port());
+        qputenv("http_proxy", setting);
+        const Http::Result r = Http::get(QStringLiteral("http://board.invalid:8080/digital/4"), o);
+        qunsetenv("http_proxy");
+        QVERIFY(r.opened);
+        QCOMPARE(r.body, QByteArray("via proxy"));
+        QCOMPARE(proxy.lastRequest().target, QByteArray("http://board.invalid:8080/digital/4"));
+        QCOMPARE(asked, std::vector<std::string>{"proxy.test"});
+    }
+#endif
+
     // The path goes as typed, "/../" and "/./" included, also where a
     // redirect leads.
     void thePathGoesAsTyped()
