@@ -147,7 +147,7 @@ void MainWindow::testLink()
     inTurn([this] {
         const QString host = m_hostBox->text();
         const auto answer = waitFor(m_probe, &LinkProbe::finished, [&] { m_probe->probe(host); });
-        if (answer && std::get<1>(*answer))
+        if (answer && std::get<0>(*answer).answered())
             sendPath(QString::fromLatin1(Arest::kRoot));
         else if (answer)
             announceNoReply();
@@ -257,5 +257,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // What runs ends now, and nothing waiting starts.
     m_pending.clear();
     m_client->cancel();
+    m_probe->cancel();
     QMainWindow::closeEvent(event);
 }

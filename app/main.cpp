@@ -1,4 +1,5 @@
 #include "app/Entry.h"
+#include "link/CurlGlobal.h"
 
 #include <QApplication>
 
@@ -6,6 +7,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before any thread, as libcurl asks.
+    const CurlGlobal curl;
 #ifdef SIGPIPE
     // A closed standard error or a board gone mid-write is an error to
     // handle where it happens, not a reason to die.

@@ -22,13 +22,15 @@ int hexValue(char c)
     return -1; // the encoder writes upper case only
 }
 
-// UTF-8 written out by hand; a lone surrogate, which is no character, as U+FFFD.
+// UTF-8 written out by hand; a lone surrogate, which is no character, as
+// U+FFFD, but a high surrogate at the very end (half a character cut off) not at all.
 QByteArray utf8Of(const QString &text)
 {
     QByteArray out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype size = !text.isEmpty() && text.back().isHighSurrogate() ? text.size() - 1 : text.size();
+    for (qsizetype i = 0; i < size; ++i) {
         char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate())
             c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
         else if (QChar::isSurrogate(c))
             c = 0xFFFD;

@@ -2,8 +2,6 @@
 
 #include "link/BoardLog.h"
 
-#include <QElapsedTimer>
-
 BoardClient::BoardClient(const Http::Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
@@ -24,21 +22,25 @@ BoardClient::~BoardClient()
 
 void BoardClient::get(const QString &url)
 {
-    QMetaObject::invokeMethod(m_worker, [this, url, options = m_options] {
-        QElapsedTimer clock;
-        clock.start();
-        Http::Result result = Http::get(url, options);
-        const std::chrono::microseconds elapsed(clock.nsecsElapsed() / 1000);
+    QMetaObject::invokeMethod(m_worker, [this, url] {
+        Http::Result result = Http::get(url, m_options, &m_cancel);
         // Dropped, with this object, if it is gone by then.
-        QMetaObject::invokeMethod(this, [this, url, result = std::move(result), elapsed] {
-            qCInfo(lcBoard).noquote() << "GET" << url << "status" << result.status << "code" << result.code
-                                      << (result.opened ? "reply" : "no reply") << result.body.size() << "bytes"
-                                      << elapsed.count() / 1000.0 << "ms";
-            emit finished(url, result, elapsed);
+        QMetaObject::invokeMethod(this, [this, url, result = std::move(result)] {
+            qCInfo(lcBoard).noquote().nospace()
+                << "GET " << url << ": "
+                << (result.opened ? QStringLiteral("HTTP %1").arg(result.status) : Http::failureText(result.failure, m_options))
+                << (result.opened && result.failure != Http::Failure::None
+                        ? QStringLiteral(", then ") + Http::failureText(result.failure, m_options)
+                        : QString())
+                << ", " << result.bodyBytes << " bytes"
+                << (result.cutAtLimit ? QStringLiteral(", ") + Http::cutText(m_options) : QString()) << ", "
+                << result.elapsed.count() << " ms";
+            emit finished(url, result);
         }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
 }
 
 void BoardClient::cancel()
 {
+    m_cancel.cancel();
 }

@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QThread>
 
-#include <chrono>
-
 // Runs the HTTP GETs of the window, one at a time, in a thread of its own,
 // so that the window goes on painting while a board is slow.
 class BoardClient : public QObject
@@ -19,15 +17,19 @@ public:
     // Starts a GET of `url`; finished() follows. A GET asked for while one
     // runs starts once that one has ended.
     void get(const QString &url);
-    // Makes the running GET, if any, end now without a reply.
+    // Makes the running GET and every later one end at once without a reply:
+    // for when the program ends.
     void cancel();
+
+    const Http::Options &options() const { return m_options; }
 
 signals:
     // On this object's thread, once per get().
-    void finished(const QString &url, const Http::Result &result, std::chrono::microseconds elapsed);
+    void finished(const QString &url, const Http::Result &result);
 
 private:
     Http::Options m_options;
+    Http::Cancel m_cancel;
     QThread m_thread;
     QObject *m_worker; // lives in m_thread: what is invoked on it runs there
 };

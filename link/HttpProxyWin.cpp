@@ -7,7 +7,13 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <atomic>
+#include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace Http {
 namespace {
@@ -54,13 +60,42 @@ struct InternetHandle {
     }
 };
 
+using Clock = std::chrono::steady_clock;
+
+// One WinHTTP session for the program: it keeps the script it fetched, so
+// that the script is not fetched again for every question.
+HINTERNET session()
+{
+    static const InternetHandle handle{WinHttpOpen(L"korvane", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                                   WINHTTP_NO_PROXY_BYPASS, 0)};
+    return handle.h;
+}
+
+// The scripts' answers, by script and by scheme, host and port. A script
+// decides by host as a rule, and running it is slow (its fetch, its
+// interpreter); the URL box sends a GET at every keystroke, mostly to the
+// same board. Kept half a minute, so that a burst of typing and clicking asks
+// once, while a script or network that changed is seen within that time.
+struct ScriptAnswers {
+    std::mutex mutex;
+    std::map<std::pair<QString, QString>, std::pair<Clock::time_point, std::optional<QByteArray>>> kept;
+    Clock::duration life = std::chrono::seconds(30);
+    std::atomic<int> questions{0};
+};
+
+ScriptAnswers &scriptAnswers()
+{
+    static ScriptAnswers answers;
+    return answers;
+}
+
 // What a proxy script makes of the URL: true when it answered, with the
 // proxy in `proxy` (empty: direct).
 bool askScript(const QString &scriptUrl, const QByteArray &url, QByteArray *proxy)
 {
-    const InternetHandle session{WinHttpOpen(L"korvane", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                             WINHTTP_NO_PROXY_BYPASS, 0)};
-    if (!session.h)
+    ++scriptAnswers().questions;
+    const HINTERNET h = session();
+    if (!h)
         return false;
     const std::wstring script = scriptUrl.toStdWString();
     WINHTTP_AUTOPROXY_OPTIONS options{};
@@ -69,7 +104,7 @@ bool askScript(const QString &scriptUrl, const QByteArray &url, QByteArray *prox
     options.fAutoLogonIfChallenged = FALSE;
     WINHTTP_PROXY_INFO info{};
     const std::wstring target = QString::fromLatin1(url).toStdWString();
-    if (!WinHttpGetProxyForUrl(session.h, target.c_str(), &options, &info))
+    if (!WinHttpGetProxyForUrl(h, target.c_str(), &options, &info))
         return false;
     const GlobalString list{info.lpszProxy}, bypass{info.lpszProxyBypass};
     proxy->clear();
@@ -81,7 +116,44 @@ bool askScript(const QString &scriptUrl, const QByteArray &url, QByteArray *prox
     return true;
 }
 
+// The script's answer for the URL's scheme, host and port: kept, or asked now.
+std::optional<QByteArray> scriptAnswer(const QString &scriptUrl, const QByteArray &url, const QString &where)
+{
+    ScriptAnswers &answers = scriptAnswers();
+    const auto key = std::make_pair(scriptUrl, where);
+    {
+        const std::lock_guard lock(answers.mutex);
+        const auto kept = answers.kept.find(key);
+        if (kept != answers.kept.end() && Clock::now() - kept->second.first < answers.life)
+            return kept->second.second;
+    }
+    // Asked outside the lock: a slow script holds up no other thread's kept answer.
+    QByteArray proxy;
+    std::optional<QByteArray> answer;
+    if (askScript(scriptUrl, url, &proxy))
+        answer = proxy;
+    const std::lock_guard lock(answers.mutex);
+    // Old answers go as new ones come, so that the table stays small.
+    for (auto it = answers.kept.begin(); it != answers.kept.end();)
+        it = Clock::now() - it->second.first >= answers.life ? answers.kept.erase(it) : std::next(it);
+    answers.kept[key] = {Clock::now(), answer};
+    return answer;
+}
+
 } // namespace
+
+int proxyScriptQuestions()
+{
+    return scriptAnswers().questions;
+}
+
+void keepProxyAnswersFor(std::chrono::milliseconds life)
+{
+    ScriptAnswers &answers = scriptAnswers();
+    const std::lock_guard lock(answers.mutex);
+    answers.life = life;
+    answers.kept.clear();
+}
 
 QByteArray proxyFromList(const QString &list, const QString &scheme)
 {
@@ -142,9 +214,9 @@ QByteArray systemProxyFor(const QByteArray &url)
         bypass{config.lpszProxyBypass};
 
     if (!script.toString().isEmpty()) {
-        QByteArray proxy;
-        if (askScript(script.toString(), url, &proxy))
-            return proxy;
+        const QString where = scheme + QLatin1String("://") + host.toLower() + QLatin1Char(':') + QString::number(port);
+        if (const std::optional<QByteArray> proxy = scriptAnswer(script.toString(), url, where))
+            return *proxy;
     }
     if (list.toString().isEmpty() || bypassesProxy(bypass.toString(), host, port))
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/IcmpSocket.h"
+#include "link/NameLookup.h"
 
 #include <QString>
 
@@ -12,20 +13,36 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
+
+class Cancel;
 
 // The platform's side of one probe: the host's address and one echo to it.
-// On Linux that is ICMP sockets; a Windows build would put gethostbyname and
-// IcmpSendEcho behind the same two calls.
+// On Linux that is ICMP sockets, on Windows the system's ICMP helper.
 class IcmpEchoer
 {
 public:
+    // The host's first IPv4 address, or why there is none.
+    struct Address {
+        NameLookup::Outcome outcome = NameLookup::Outcome::NotFound;
+        in_addr address{};
+        explicit operator bool() const { return outcome == NameLookup::Outcome::Found; }
+        const in_addr &operator*() const { return address; }
+    };
+    // What became of one echo request.
+    enum class Echo {
+        Answered,   // within the time-out
+        NoSocket,   // no ICMP socket (or helper handle) could be opened at all
+        SendFailed, // the request could not be sent
+        TimedOut,   // no answer within the time-out
+    };
+
     virtual ~IcmpEchoer() = default;
 
-    // The host's first IPv4 address, or none.
-    virtual std::optional<in_addr> resolve(const QString &host) = 0;
-    // Sends one echo request to `to`; true when it is answered within `timeout`.
-    virtual bool echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) = 0;
+    // A dotted IPv4 literal converts as it stands; a name is looked up,
+    // within the echoer's limit, and `cancel` ends that wait at once.
+    virtual Address resolve(const QString &host, Cancel *cancel = nullptr) = 0;
+    // Sends one echo request to `to` and waits at most `timeout` for its answer.
+    virtual Echo echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) = 0;
 };
 
 // The echoer of this platform, limited to the `allowed` sockets.

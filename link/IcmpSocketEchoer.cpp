@@ -31,32 +31,37 @@ std::uint16_t rawIdentifier()
 
 } // namespace
 
-std::optional<in_addr> IcmpSocketEchoer::resolve(const QString &host)
+IcmpEchoer::Address IcmpSocketEchoer::resolve(const QString &host, Cancel *cancel)
 {
     const QByteArray text = host.toUtf8();
     // An empty box names no host (the classic resolver would take it for this
     // machine), and a name cut short by a NUL would be another name.
     if (text.isEmpty() || text.contains('\0'))
-        return std::nullopt;
+        return {};
     // inet_aton takes the dotted forms the classic resolver converts without
     // asking anyone ("127.1" too), but also ignores whatever follows a space.
     in_addr address{};
     const bool spaced = std::any_of(text.begin(), text.end(), [](char c) { return std::isspace(uchar(c)); });
     if (!spaced && ::inet_aton(text.constData(), &address))
-        return address;
-    return lookup(text.constData());
+        return {NameLookup::Outcome::Found, address};
+    return lookup(text.constData(), cancel);
 }
 
-std::optional<in_addr> IcmpSocketEchoer::lookup(const char *name)
+IcmpEchoer::Address IcmpSocketEchoer::lookup(const char *name, Cancel *cancel)
 {
-    return lookupIPv4(name, m_lookupLimit);
+    const NameLookup::Answer answer = m_names->find(name, m_lookupLimit, cancel);
+    for (const IpAddress &a : answer.addresses) {
+        if (a.family == AF_INET)
+            return {NameLookup::Outcome::Found, a.v4};
+    }
+    return {answer.outcome == NameLookup::Outcome::Found ? NameLookup::Outcome::NotFound : answer.outcome, {}};
 }
 
-bool IcmpSocketEchoer::echo(in_addr to, int payloadSize, std::chrono::microseconds timeout)
+IcmpEchoer::Echo IcmpSocketEchoer::echo(in_addr to, int payloadSize, std::chrono::microseconds timeout)
 {
     const IcmpSocket socket = IcmpSocket::open(m_allowed);
     if (!socket)
-        return false;
+        return Echo::NoSocket;
 
     const IcmpPacket::Echo echo{rawIdentifier(), nextSequence()};
     const std::vector<std::uint8_t> request = IcmpPacket::echoRequest(echo, payloadSize);
@@ -65,7 +70,9 @@ bool IcmpSocketEchoer::echo(in_addr to, int payloadSize, std::chrono::microsecon
     peer.sin_addr = to;
     const ssize_t sent = ::sendto(socket.fd(), request.data(), request.size(), 0,
                                   reinterpret_cast<const sockaddr *>(&peer), sizeof peer);
-    return sent == ssize_t(request.size()) && awaitIcmpReply(socket, echo, to, request.size(), timeout);
+    if (sent != ssize_t(request.size()))
+        return Echo::SendFailed;
+    return awaitIcmpReply(socket, echo, to, request.size(), timeout) ? Echo::Answered : Echo::TimedOut;
 }
 
 std::unique_ptr<IcmpEchoer> makeIcmpEchoer(IcmpSockets allowed)

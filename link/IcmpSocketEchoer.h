@@ -8,24 +8,27 @@ class IcmpSocketEchoer : public IcmpEchoer
 public:
     static constexpr std::chrono::seconds kLookupLimit{5};
 
-    // A name's lookup is waited for at most `lookupLimit`.
+    // A name's lookup is waited for at most `lookupLimit`, in `names`
+    // (the program's probe lookups unless given).
     explicit IcmpSocketEchoer(IcmpSockets allowed = IcmpSockets::Any,
-                              std::chrono::milliseconds lookupLimit = kLookupLimit)
+                              std::chrono::milliseconds lookupLimit = kLookupLimit,
+                              NameLookup *names = nullptr)
         : m_allowed(allowed)
         , m_lookupLimit(lookupLimit)
+        , m_names(names ? names : &NameLookup::forProbe())
     {
     }
 
-    // A dotted IPv4 literal converts as it stands; anything else is looked up,
-    // and a lookup still running after the limit is left to finish on its own.
-    std::optional<in_addr> resolve(const QString &host) override;
-    bool echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) override;
+    // A lookup still running after the limit is left to finish on its own.
+    Address resolve(const QString &host, Cancel *cancel = nullptr) override;
+    Echo echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) override;
 
 protected:
     // The name service's first IPv4 address for `name`, within the limit.
-    virtual std::optional<in_addr> lookup(const char *name);
+    virtual Address lookup(const char *name, Cancel *cancel);
 
 private:
     IcmpSockets m_allowed;
     std::chrono::milliseconds m_lookupLimit;
+    NameLookup *m_names;
 };

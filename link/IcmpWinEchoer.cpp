@@ -26,8 +26,8 @@ struct IcmpHandle {
 
 } // namespace
 
-IcmpWinEchoer::IcmpWinEchoer(Lookup lookup, std::chrono::milliseconds limit)
-    : m_lookup(std::move(lookup))
+IcmpWinEchoer::IcmpWinEchoer(NameLookup *names, std::chrono::milliseconds limit)
+    : m_names(names ? names : &NameLookup::forProbe())
     , m_limit(limit)
 {
     WSADATA data;
@@ -40,13 +40,13 @@ IcmpWinEchoer::~IcmpWinEchoer()
         WSACleanup();
 }
 
-std::optional<in_addr> IcmpWinEchoer::resolve(const QString &host)
+IcmpEchoer::Address IcmpWinEchoer::resolve(const QString &host, Cancel *cancel)
 {
     const QByteArray text = host.toLocal8Bit();
     // An empty box names no host (the classic resolver would take it for this
     // machine), and a name cut short by a NUL would be another name.
     if (text.isEmpty() || text.contains('\0') || !m_winsock)
-        return std::nullopt;
+        return {};
     // inet_addr takes the dotted forms the classic resolver converts without
     // asking anyone ("127.1" too); its one failure value is also an address.
     const bool spaced = std::any_of(text.begin(), text.end(), [](char c) { return std::isspace(uchar(c)); });
@@ -54,17 +54,24 @@ std::optional<in_addr> IcmpWinEchoer::resolve(const QString &host)
         in_addr address{};
         address.s_addr = inet_addr(text.constData());
         if (address.s_addr != INADDR_NONE || text == "255.255.255.255")
-            return address;
+            return {NameLookup::Outcome::Found, address};
     }
 
-    return lookupIPv4(text.toStdString(), m_limit, m_lookup);
+    const NameLookup::Answer answer = m_names->find(text.toStdString(), m_limit, cancel);
+    for (const IpAddress &a : answer.addresses) {
+        if (a.family == AF_INET)
+            return {NameLookup::Outcome::Found, a.v4};
+    }
+    return {answer.outcome == NameLookup::Outcome::Found ? NameLookup::Outcome::NotFound : answer.outcome, {}};
 }
 
-bool IcmpWinEchoer::echo(in_addr to, int payloadSize, std::chrono::microseconds timeout)
+IcmpEchoer::Echo IcmpWinEchoer::echo(in_addr to, int payloadSize, std::chrono::microseconds timeout)
 {
     const IcmpHandle icmp;
-    if (icmp.h == INVALID_HANDLE_VALUE || payloadSize < 0 || payloadSize > 0xFFFF)
-        return false;
+    if (icmp.h == INVALID_HANDLE_VALUE)
+        return Echo::NoSocket;
+    if (payloadSize < 0 || payloadSize > 0xFFFF)
+        return Echo::SendFailed;
     std::vector<char> request(std::size_t(payloadSize), 'K');
     // One reply record, the echoed payload, and the room the helper wants
     // for an error message and its own status block.
@@ -74,11 +81,11 @@ bool IcmpWinEchoer::echo(in_addr to, int payloadSize, std::chrono::microseconds 
     const DWORD replies = IcmpSendEcho(icmp.h, to.s_addr, request.data(), WORD(payloadSize), nullptr,
                                        reply.data(), DWORD(reply.size()), DWORD(std::max<long long>(ms, 1)));
     if (replies == 0)
-        return false;
+        return GetLastError() == IP_REQ_TIMED_OUT ? Echo::TimedOut : Echo::SendFailed;
     // An error report from a router on the way counts as an answer; an echo
     // reply counts only from the address that was probed.
     const auto *record = reinterpret_cast<const ICMP_ECHO_REPLY *>(reply.data());
-    return record->Status != IP_SUCCESS || record->Address == to.s_addr;
+    return record->Status != IP_SUCCESS || record->Address == to.s_addr ? Echo::Answered : Echo::TimedOut;
 }
 
 std::unique_ptr<IcmpEchoer> makeIcmpEchoer(IcmpSockets)

@@ -8,23 +8,21 @@
 class IcmpWinEchoer : public IcmpEchoer
 {
 public:
-    using Lookup = NameResolver;
-
     static constexpr std::chrono::seconds kLookupLimit{5};
 
-    // Looks names up through `lookup`, still bounded by `limit`.
-    explicit IcmpWinEchoer(Lookup lookup = firstIPv4, std::chrono::milliseconds limit = kLookupLimit);
+    // Looks names up in `names` (the program's probe lookups unless given),
+    // waiting at most `limit`.
+    explicit IcmpWinEchoer(NameLookup *names = nullptr, std::chrono::milliseconds limit = kLookupLimit);
     ~IcmpWinEchoer() override;
     IcmpWinEchoer(const IcmpWinEchoer &) = delete;
     IcmpWinEchoer &operator=(const IcmpWinEchoer &) = delete;
 
-    // A dotted IPv4 literal converts as it stands; a name is looked up, and a
-    // lookup still running after the limit is left to finish on its own.
-    std::optional<in_addr> resolve(const QString &host) override;
-    bool echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) override;
+    // A lookup still running after the limit is left to finish on its own.
+    Address resolve(const QString &host, Cancel *cancel = nullptr) override;
+    Echo echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) override;
 
 private:
-    Lookup m_lookup;
+    NameLookup *m_names;
     std::chrono::milliseconds m_limit;
     bool m_winsock = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/Cancel.h"
 #include "link/IcmpEchoer.h"
 
 #include <QObject>
@@ -21,6 +22,15 @@ public:
         IcmpSockets sockets = IcmpSockets::Any;
     };
 
+    // What became of one probe.
+    struct Result {
+        QString host;
+        NameLookup::Outcome lookup = NameLookup::Outcome::NotFound;
+        QString address; // dotted, once looked up
+        IcmpEchoer::Echo echo = IcmpEchoer::Echo::TimedOut; // once looked up
+        bool answered() const { return lookup == NameLookup::Outcome::Found && echo == IcmpEchoer::Echo::Answered; }
+    };
+
     explicit LinkProbe(QObject *parent = nullptr);
     explicit LinkProbe(const Settings &settings, QObject *parent = nullptr);
     // Probes through `echoer` instead of this platform's own.
@@ -29,17 +39,19 @@ public:
 
     // Probes `host` once, from scratch; finished() follows.
     void probe(const QString &host);
+    // Makes the running probe, if any, end now unanswered.
+    void cancel();
 
-    // The probe itself, in the calling thread: true when the echo was
-    // answered within the settings' time-out.
-    static bool answers(IcmpEchoer &echoer, const QString &host, const Settings &settings);
+    // The probe itself, in the calling thread.
+    static Result run(IcmpEchoer &echoer, const QString &host, const Settings &settings, Cancel *cancel = nullptr);
 
 signals:
-    void finished(const QString &host, bool answered);
+    void finished(const LinkProbe::Result &result);
 
 private:
     Settings m_settings;
     std::unique_ptr<IcmpEchoer> m_echoer; // used in m_thread only
+    Cancel m_cancel;
     QThread m_thread;
     QObject *m_worker; // lives in m_thread
 };

@@ -146,7 +146,7 @@ int main(int argc, char *argv[])
         const std::unique_ptr<IcmpEchoer> echoer = makeIcmpEchoer(settings.sockets);
         int answered = 0;
         const std::vector<Sample> s = repeat(probes, [&] {
-            answered += LinkProbe::answers(*echoer, QStringLiteral("127.0.0.1"), settings) ? 1 : 0;
+            answered += LinkProbe::run(*echoer, QStringLiteral("127.0.0.1"), settings).answered() ? 1 : 0;
         });
         report("growth " + std::to_string(probes) + " probes", s);
         std::printf("growth %d probes: %d answered within 1 ms\n", probes, answered);

@@ -38,7 +38,7 @@ struct Probe {
         us.reserve(std::size_t(runs));
         for (int i = 0; i < runs; ++i) {
             const auto start = Clock::now();
-            answered += LinkProbe::answers(*echoer, QStringLiteral("127.0.0.1"), settings) ? 1 : 0;
+            answered += LinkProbe::run(*echoer, QStringLiteral("127.0.0.1"), settings).answered() ? 1 : 0;
             us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         }
         return us;

@@ -91,8 +91,10 @@ private slots:
     void aHeadThatNeverEndsKeepsTheReply_data()
     {
         QTest::addColumn<Handler>("handler");
-        QTest::newRow("status line, then close") << Handler([](int fd, const TestHttpServer::Request &) {
-            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n");
+        // (The status line alone, then close, is a whole reply to libcurl,
+        // and shown: an empty one.)
+        QTest::newRow("part of the head, then close") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n");
         });
         QTest::newRow("100 Continue storm") << Handler([](int fd, const TestHttpServer::Request &) {
             TestHttpServer::repeatUntilClosed(fd, "HTTP/1.1 100 Continue\r\n\r\n");

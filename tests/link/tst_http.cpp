@@ -1,8 +1,14 @@
+#include "link/Cancel.h"
+#include "link/CurlGlobal.h"
 #include "link/CurlOptions.h"
 #include "link/HttpExchange.h"
 #include "tests/support/LoopbackOnly.h"
+#include "link/NameLookup.h"
 #include "tests/support/SilentResolver.h"
+#include "net/SocketApi.h"
+#include "net/TcpListener.h"
 #include "tests/support/TestHttpServer.h"
+#include "net/WakePipe.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -15,7 +21,11 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Behaviour = TestHttpServer::Behaviour;
@@ -48,10 +58,124 @@ qint64 elapsedMs(const std::function<void()> &call)
     return clock.elapsed();
 }
 
+// Reads a request head from `fd`; false when the peer goes first.
+bool readRequest(int fd)
+{
+    QByteArray head;
+    char chunk[4096];
+    while (!head.contains("\r\n\r\n")) {
+        const auto n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return false;
+        head.append(chunk, qsizetype(n));
+    }
+    return true;
+}
+
+// A listener on one loopback address that runs `handler` for each
+// connection, one at a time, in a thread of its own; with `accepting` false
+// it takes none, so that its queue fills and connects hang.
+class RawServer
+{
+public:
+    explicit RawServer(TcpListener::Loopback family, std::function<void(int fd)> handler = {},
+                       bool accepting = true, int backlog = 16)
+        : m_listener(TcpListener::loopback(family, backlog))
+        , m_handler(std::move(handler))
+    {
+        if (accepting)
+            start();
+    }
+    void start() { m_thread = std::thread([this] { serve(); }); }
+    ~RawServer()
+    {
+        m_wake.wake();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    quint16 port() const { return m_listener.port(); }
+    int connections() const { return m_connections; }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            TcpListener::Accepted taken = m_listener.accept(std::chrono::hours(1), m_wake.readFd());
+            if (taken.outcome != TcpListener::Accepted::Outcome::Connection)
+                return;
+            ++m_connections;
+            if (m_handler)
+                m_handler(taken.fd.get());
+        }
+    }
+
+    TcpListener m_listener;
+    std::function<void(int fd)> m_handler;
+    WakePipe m_wake;
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
+// Calls cancel() on `cancel` from another thread after `delay`.
+class CancelLater
+{
+public:
+    CancelLater(Cancel &cancel, std::chrono::milliseconds delay)
+        : m_thread([&cancel, delay] {
+            std::this_thread::sleep_for(delay);
+            cancel.cancel();
+        })
+    {
+    }
+    ~CancelLater() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+// A name service that answers only when let go, counting its questions.
+class GatedNames
+{
+public:
+    NameResolver resolver()
+    {
+        return [state = m_state](const std::string &name) {
+            std::unique_lock lock(state->mutex);
+            state->asked.push_back(name);
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->open; });
+            in_addr a{};
+            a.s_addr = htonl(INADDR_LOOPBACK);
+            return std::vector<IpAddress>{IpAddress::ipv4(a)};
+        };
+    }
+    void open()
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->open = true;
+        m_state->changed.notify_all();
+    }
+    std::vector<std::string> asked() const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->asked;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+        std::vector<std::string> asked;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Handler)
 Q_DECLARE_METATYPE(Http::Options)
+Q_DECLARE_METATYPE(Http::Failure)
 
 // Under AddressSanitizer, an allocation too large to make fails as it does
 // without: malloc answers null, where the sanitizer would end the program.
@@ -67,10 +191,17 @@ class HttpTest : public QObject
 private slots:
     void initTestCase()
     {
+        // As main makes it: libcurl set up once, before any thread.
+        m_curl.emplace();
+        QVERIFY(m_curl->ok() && CurlGlobal::ready());
         m_silent = std::make_unique<TestHttpServer>();
         m_silent->setBehaviour(Behaviour::NeverAnswer);
     }
-    void cleanupTestCase() { m_silent.reset(); }
+    void cleanupTestCase()
+    {
+        m_silent.reset();
+        m_curl.reset();
+    }
 
     void encodesWhatCannotStandInARequestLine_data()
     {
@@ -83,6 +214,15 @@ private slots:
         QTest::newRow("non-ASCII as UTF-8") << QStringLiteral("/ИК") << QByteArray("/%D0%98%D0%9A");
         QTest::newRow("percent and query go as typed")
             << "/irc?volume=%1&a=%zz%25" << QByteArray("/irc?volume=%1&a=%zz%25");
+        const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00));
+        QTest::newRow("a pair is one character") << QString("/") + high + low << QByteArray("/%F0%9F%98%80");
+        // A box cut inside a pair leaves its first half at the end: half a
+        // character, which goes with the rest that was cut.
+        QTest::newRow("a high surrogate at the end is dropped") << QString("/a") + high << QByteArray("/a");
+        QTest::newRow("only a high surrogate") << QString(high) << QByteArray();
+        QTest::newRow("a lone high surrogate inside is U+FFFD")
+            << QString("/") + high + "a" << QByteArray("/%EF%BF%BDa");
+        QTest::newRow("a lone low surrogate at the end is U+FFFD") << QString("/") + low << QByteArray("/%EF%BF%BD");
     }
     void encodesWhatCannotStandInARequestLine()
     {
@@ -169,9 +309,12 @@ private slots:
         QVERIFY(r.opened);
         QCOMPARE(r.body, QByteArray("b"));
 
+        // libcurl would not follow it: the redirect itself is the reply.
         r = Http::get(url(server, "/file"), shortTimeouts());
-        QVERIFY(!r.opened);
+        QVERIFY(r.opened);
+        QCOMPARE(r.status, 302L);
         QVERIFY(!r.body.contains("secret"));
+        QCOMPARE(server.requestCount(), 3);
     }
 
     void refusesOtherProtocols_data()
@@ -279,7 +422,7 @@ private slots:
         const Http::Result r = Http::get(url(server, "/"), o);
         QVERIFY(!r.opened);
         QVERIFY(r.body.isEmpty());
-        QCOMPARE(r.code, int(CURLE_WRITE_ERROR));
+        QCOMPARE(r.failure, Http::Failure::OutOfMemory);
 
         server.setHandler({});
         QVERIFY(Http::get(url(server, "/"), shortTimeouts()).opened);
@@ -298,7 +441,7 @@ private slots:
                     TestHttpServer::readUntilClosed(fd);
             });
         };
-        QTest::newRow("status line, then close") << answer("HTTP/1.1 200 OK\r\n") << false << QByteArray();
+        QTest::newRow("garbage, then close") << answer("garbage\r\n\r\n") << false << QByteArray();
         QTest::newRow("part of the head, then close")
             << answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n") << false << QByteArray();
         QTest::newRow("part of the head, then silence")
@@ -344,6 +487,40 @@ private slots:
         QTest::newRow("3xx without a place to go is the reply")
             << answer("HTTP/1.1 302 Found\r\nLocation:  \r\nContent-Length: 4\r\n\r\nhere") << true
             << QByteArray("here");
+        // libcurl takes each of these as the final response, whole: so is it shown.
+        QTest::newRow("a head that ends \\r\\r\\n")
+            << answer("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\r\n") << true << QByteArray();
+        QTest::newRow("a head that ends \\r\\r\\n, then silence")
+            << answer("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\r\n", true) << true << QByteArray();
+        QTest::newRow("a Location of \\v is none")
+            << answer("HTTP/1.1 302 Found\r\nLocation: \v\r\nContent-Length: 4\r\n\r\nhere") << true << QByteArray("here");
+        QTest::newRow("a Location of \\f is none")
+            << answer("HTTP/1.1 302 Found\r\nLocation:\f\r\nContent-Length: 4\r\n\r\nhere") << true << QByteArray("here");
+        QTest::newRow("a Location's leading \\v is space")
+            << Handler([](int fd, const TestHttpServer::Request &req) {
+                   TestHttpServer::writeAll(fd, req.target == "/b"
+                                                    ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb")
+                                                    : QByteArray("HTTP/1.1 302 Found\r\nLocation: \v\f/b\v\r\n"
+                                                                 "Content-Length: 0\r\nConnection: close\r\n\r\n"));
+               })
+            << true << QByteArray("b");
+        QTest::newRow("a redirect to ftp is not followed")
+            << answer("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 4\r\n\r\nhere") << true
+            << QByteArray("here");
+        QTest::newRow("a redirect to a malformed URL is not followed")
+            << answer("HTTP/1.1 302 Found\r\nLocation: http://[::1:80/\r\nContent-Length: 4\r\n\r\nhere") << true
+            << QByteArray("here");
+        QTest::newRow("a head closed without its blank line")
+            << answer("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n") << true << QByteArray();
+        QTest::newRow("the status line alone, then close") << answer("HTTP/1.1 200 OK\r\n") << true << QByteArray();
+        QTest::newRow("the first Location with a value counts")
+            << Handler([](int fd, const TestHttpServer::Request &req) {
+                   TestHttpServer::writeAll(fd, req.target == "/b"
+                                                    ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb")
+                                                    : QByteArray("HTTP/1.1 302 Found\r\nLocation: \t\r\nLOCATION: /b\r\n"
+                                                                 "Location: /c\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved"));
+               })
+            << true << QByteArray("b");
         QTest::newRow("an empty body after a redirect")
             << Handler([](int fd, const TestHttpServer::Request &req) {
                    TestHttpServer::writeAll(fd, req.target == "/b"
@@ -390,7 +567,7 @@ private slots:
         const qint64 ms = elapsedMs([&] { r = Http::get(url(server, "/"), o); });
         QVERIFY(r.opened);
         QCOMPARE(r.body, QByteArray("abcd"));
-        QCOMPARE(r.code, int(CURLE_ABORTED_BY_CALLBACK));
+        QCOMPARE(r.failure, Http::Failure::Stalled);
         QVERIFY2(ms >= 900 && ms < 5000, qPrintable(QString::number(ms)));
 
 #ifdef Q_OS_WIN
@@ -407,7 +584,7 @@ private slots:
         o.totalTimeout = 3s;
         const qint64 total = elapsedMs([&] { r = Http::get(url(server, "/"), o); });
         QVERIFY(!r.opened);
-        QCOMPARE(r.code, int(CURLE_OPERATION_TIMEDOUT));
+        QCOMPARE(r.failure, Http::Failure::TotalTimeout);
         QVERIFY2(total >= 2900 && total < 6000, qPrintable(QString::number(total)));
     }
 
@@ -422,15 +599,395 @@ private slots:
         server.setHandler([&](int fd, const TestHttpServer::Request &) {
             TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: " + named + "\r\nContent-Length: 0\r\n\r\n");
         });
+        // A lookup of their own, so that the one left running here holds up
+        // no other test's.
+        NameLookup names([](const std::string &name) { return systemAddresses(name, AF_UNSPEC); });
         Http::Options o = shortTimeouts();
         o.connectTimeout = 1s;
+        o.stallTimeout = 3s;
+        o.names = &names;
+        // The second takes the answer of the first, still running.
         for (const QString &target : {QString::fromLatin1(named), url(server, "/")}) {
             Http::Result r;
             const qint64 ms = elapsedMs([&] { r = Http::get(target, o); });
             QVERIFY(!r.opened);
-            QCOMPARE(r.code, int(CURLE_OPERATION_TIMEDOUT));
+            QCOMPARE(r.failure, Http::Failure::ConnectTimeout);
             QVERIFY2(ms >= 900 && ms < 3000, qPrintable(target + ": " + QString::number(ms)));
         }
+    }
+
+    // Whatever the exchange waits on, a cancel from another thread ends it
+    // at once, with no reply.
+    void aCancelEndsAnyWaitAtOnce_data()
+    {
+        QTest::addColumn<Handler>("handler");
+        QTest::newRow("a silent board") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::readUntilClosed(fd);
+        });
+        QTest::newRow("a dribbling head") << Handler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
+                TestHttpServer::repeatUntilClosed(fd, "X", 100ms);
+        });
+        QTest::newRow("a dribbling body") << Handler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"))
+                TestHttpServer::repeatUntilClosed(fd, "b", 100ms);
+        });
+    }
+    void aCancelEndsAnyWaitAtOnce()
+    {
+        QFETCH(Handler, handler);
+        TestHttpServer server;
+        server.setHandler(handler);
+        Http::Cancel cancel;
+        Http::Result r;
+        qint64 ms = 0;
+        {
+            const CancelLater later(cancel, 300ms);
+            ms = elapsedMs([&] { r = Http::get(url(server, "/"), {}, &cancel); });
+        }
+        QCOMPARE(r.failure, Http::Failure::Cancelled);
+        QVERIFY(!r.opened);
+        QVERIFY(r.body.isEmpty());
+        QVERIFY2(ms >= 250 && ms < 3000, qPrintable(QString::number(ms))); // the limits are 5, 10 and 60 s
+
+        // It stays cancelled: the next exchange sends nothing.
+        server.clear();
+        ms = elapsedMs([&] { r = Http::get(url(server, "/"), {}, &cancel); });
+        QCOMPARE(r.failure, Http::Failure::Cancelled);
+        QCOMPARE(server.requestCount(), 0);
+        cancel.reset();
+        server.setHandler({});
+        QVERIFY(Http::get(url(server, "/"), {}, &cancel).opened);
+    }
+
+    // A connection that is never taken: the listener's queue is full.
+    void aCancelEndsAConnectAtOnce()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("a full queue refuses at once on Windows");
+#endif
+        RawServer server(TcpListener::Loopback::V4, {}, false, 0);
+        const UniqueFd filler = TcpListener::connectLoopback(server.port());
+        QVERIFY(filler.valid());
+        const QString target = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
+        Http::Options o = shortTimeouts();
+        o.connectTimeout = 1s;
+        o.stallTimeout = 3s;
+        Http::Result r = Http::get(target, o);
+        QCOMPARE(r.failure, Http::Failure::ConnectTimeout);
+
+        Http::Cancel cancel;
+        qint64 ms = 0;
+        {
+            const CancelLater later(cancel, 300ms);
+            ms = elapsedMs([&] { r = Http::get(target, {}, &cancel); });
+        }
+        QCOMPARE(r.failure, Http::Failure::Cancelled);
+        QVERIFY2(ms >= 250 && ms < 3000, qPrintable(QString::number(ms)));
+    }
+
+    // A name server that never answers: the cancel ends the wait for the
+    // lookup, which goes on alone.
+    void aCancelEndsALookupAtOnce()
+    {
+        ENTER_LOOPBACK_ONLY();
+        ENTER_SILENT_RESOLVER();
+        NameLookup names([](const std::string &name) { return systemAddresses(name, AF_UNSPEC); });
+        Http::Options o;
+        o.names = &names;
+        Http::Cancel cancel;
+        Http::Result r;
+        qint64 ms = 0;
+        {
+            const CancelLater later(cancel, 300ms);
+            ms = elapsedMs([&] { r = Http::get(QString("http://%1/").arg(kNameOnlyDnsKnows), o, &cancel); });
+        }
+        QCOMPARE(r.failure, Http::Failure::Cancelled);
+        QVERIFY2(ms >= 250 && ms < 3000, qPrintable(QString::number(ms)));
+        QVERIFY(names.busy());
+    }
+
+    // At most one lookup runs: a second for the same name takes its answer,
+    // one for another name waits for it to end, within its own limit.
+    void oneLookupAtATime()
+    {
+        GatedNames gate;
+        NameLookup names(gate.resolver());
+        NameLookup::Answer a = names.find("board.test", 100ms);
+        QCOMPARE(a.outcome, NameLookup::Outcome::TimedOut);
+        QVERIFY(names.busy());
+        a = names.find("other.test", 100ms);
+        QCOMPARE(a.outcome, NameLookup::Outcome::TimedOut);
+        QCOMPARE(gate.asked(), std::vector<std::string>{"board.test"}); // the other was never asked
+
+        Cancel cancel;
+        qint64 ms = 0;
+        {
+            const CancelLater later(cancel, 200ms);
+            ms = elapsedMs([&] { a = names.find("other.test", 10s, &cancel); });
+        }
+        QCOMPARE(a.outcome, NameLookup::Outcome::Cancelled);
+        QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
+
+        std::thread opener([&] {
+            std::this_thread::sleep_for(200ms);
+            gate.open();
+        });
+        a = names.find("board.test", 10s); // joins the one under way
+        opener.join();
+        QCOMPARE(a.outcome, NameLookup::Outcome::Found);
+        QCOMPARE(a.addresses.size(), size_t(1));
+        QCOMPARE(gate.asked().size(), size_t(1));
+        QTRY_VERIFY(!names.busy());
+        QCOMPARE(names.find("other.test", 10s).outcome, NameLookup::Outcome::Found);
+        QCOMPARE(gate.asked().size(), size_t(2));
+    }
+
+    // Why there was no reply, or what cut it short, as the log tells it.
+    void theResultSaysWhy_data()
+    {
+        QTest::addColumn<Handler>("handler");
+        QTest::addColumn<QString>("target"); // empty: the server's "/"
+        QTest::addColumn<Http::Failure>("failure");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<long>("status");
+        QTest::addColumn<QString>("words");
+        const Handler none;
+        const QString refused = QString("http://127.0.0.1:%1/").arg(TestHttpServer::closedPort());
+        QTest::newRow("whole") << none << QString() << Http::Failure::None << true << 200L << QString();
+        QTest::newRow("404 is a reply") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\nConnection: close\r\n\r\nno");
+        }) << QString() << Http::Failure::None << true << 404L << QString();
+        QTest::newRow("refused") << none << refused << Http::Failure::Refused << false << 0L << "соединение отклонено";
+        QTest::newRow("not http") << none << "ftp://127.0.0.1/" << Http::Failure::BadUrl << false << 0L << "адрес не http";
+        QTest::newRow("silent") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::readUntilClosed(fd);
+        }) << QString() << Http::Failure::Stalled << false << 0L << "нет данных 1 с";
+        QTest::newRow("body stops") << Handler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab"))
+                TestHttpServer::readUntilClosed(fd);
+        }) << QString() << Http::Failure::Stalled << true << 200L << "нет данных 1 с";
+        QTest::newRow("total") << Handler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"))
+                TestHttpServer::repeatUntilClosed(fd, "d", 100ms);
+        }) << QString() << Http::Failure::TotalTimeout << true << 200L << "превышено время 3 с";
+        QTest::newRow("garbage") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "garbage\r\n\r\n");
+        }) << QString() << Http::Failure::Protocol << false << 0L << "ошибка протокола";
+        QTest::newRow("body shorter than announced") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nab");
+        }) << QString() << Http::Failure::Protocol << true << 200L << "ошибка протокола";
+        QTest::newRow("redirect loop") << Handler([](int fd, const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        }) << QString() << Http::Failure::Protocol << false << 302L << "ошибка протокола";
+    }
+    void theResultSaysWhy()
+    {
+        QFETCH(Handler, handler);
+        QFETCH(QString, target);
+        QFETCH(Http::Failure, failure);
+        QFETCH(bool, opened);
+        QFETCH(long, status);
+        QFETCH(QString, words);
+        TestHttpServer server;
+        server.setHandler(handler);
+        Http::Options o = shortTimeouts();
+        o.totalTimeout = 3s;
+        const Http::Result r = Http::get(target.isEmpty() ? url(server, "/") : target, o);
+        QCOMPARE(r.failure, failure);
+        QCOMPARE(r.opened, opened);
+        QCOMPARE(r.status, status);
+        QCOMPARE(Http::failureText(r.failure, o), words);
+        QCOMPARE(r.bodyBytes, r.body.size());
+        QVERIFY(!r.cutAtLimit);
+        QVERIFY(r.elapsed >= 0ms && r.elapsed < 8s);
+    }
+
+    void theWordsForTheLog()
+    {
+        QCOMPARE(Http::failureText(Http::Failure::ConnectTimeout), QString("нет соединения за 5 с"));
+        QCOMPARE(Http::failureText(Http::Failure::Stalled), QString("нет данных 10 с"));
+        QCOMPARE(Http::failureText(Http::Failure::TotalTimeout), QString("превышено время 60 с"));
+        QCOMPARE(Http::failureText(Http::Failure::NameNotFound), QString("имя не найдено"));
+        QCOMPARE(Http::failureText(Http::Failure::Cancelled), QString("отменено"));
+        QCOMPARE(Http::failureText(Http::Failure::OutOfMemory), QString("не хватило памяти"));
+        QCOMPARE(Http::failureText(Http::Failure::None), QString());
+        QCOMPARE(Http::cutText(), QString("ответ обрезан на 16 МиБ"));
+        Http::Options o;
+        o.maxBody = 1000;
+        QCOMPARE(Http::cutText(o), QString("ответ обрезан на 1000 байт"));
+    }
+
+    // Names: one that has no address, one that never comes.
+    void aNameWithoutAReply()
+    {
+        ENTER_LOOPBACK_ONLY(); // no name server can be reached from here
+        Http::Result r = Http::get(QStringLiteral("http://nosuch.invalid/"), shortTimeouts());
+        QCOMPARE(r.failure, Http::Failure::NameNotFound);
+        QCOMPARE(Http::failureText(r.failure), QString("имя не найдено"));
+    }
+
+    // The stall limit falls due when it is due, not at the next tick of a
+    // one-second clock.
+    void theStallLimitIsKeptToTheMillisecond()
+    {
+        TestHttpServer server;
+        server.setHandler([](int fd, const TestHttpServer::Request &) {
+            if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab"))
+                TestHttpServer::readUntilClosed(fd);
+        });
+        Http::Options o = shortTimeouts();
+        o.stallTimeout = 300ms;
+        Http::Result r;
+        const qint64 ms = elapsedMs([&] { r = Http::get(url(server, "/"), o); });
+        QCOMPARE(r.failure, Http::Failure::Stalled);
+        QCOMPARE(r.body, QByteArray("ab"));
+        // Checked once a second, it would end at 1 s or later.
+        QVERIFY2(ms >= 290 && ms < 900, qPrintable(QString::number(ms)));
+    }
+
+    // A name of two addresses, ::1 first. The board on ::1 takes the
+    // connection only after a second (its queue is full until then), so
+    // libcurl meanwhile tries 127.0.0.1 too, which refuses: the last socket
+    // made is not the connection. The head then comes a byte at a time, each
+    // within the stall limit but no line whole within it: only the bytes of
+    // the connection that was made show that it lives.
+    void theStallLimitWatchesTheConnectionMade()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("a full queue refuses at once on Windows");
+#endif
+        std::atomic<bool> filled{false};
+        std::optional<RawServer> board;
+        UniqueFd filler;
+        try {
+            board.emplace(TcpListener::Loopback::V6, [&](int fd) {
+                if (!filled.exchange(false)) {
+                    if (!readRequest(fd))
+                        return;
+                    const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+                    for (qsizetype i = 0; i < 20; ++i) {
+                        if (!TestHttpServer::writeAll(fd, reply.mid(i, 1)))
+                            return;
+                        std::this_thread::sleep_for(300ms);
+                    }
+                    TestHttpServer::writeAll(fd, reply.mid(20));
+                    ::shutdown(fd, SHUT_WR);
+                    TestHttpServer::readUntilClosed(fd, 2s);
+                    return;
+                }
+                // The filler: its place in the queue held the board's first SYN back.
+            }, false, 0);
+        } catch (const std::system_error &) {
+            QSKIP("no IPv6 loopback here");
+        }
+        if (TcpListener::connectLoopback(board->port()).valid())
+            QSKIP("something listens on 127.0.0.1 at the board's port");
+        filler = TcpListener::connectLoopback(board->port(), TcpListener::Loopback::V6);
+        QVERIFY(filler.valid());
+        filled = true;
+        // The board starts taking connections only once libcurl has tried both.
+        std::thread starter([&] {
+            std::this_thread::sleep_for(400ms);
+            board->start();
+        });
+
+        NameLookup names([](const std::string &) {
+            in_addr v4{};
+            v4.s_addr = htonl(INADDR_LOOPBACK);
+            return std::vector<IpAddress>{IpAddress::ipv6(in6addr_loopback), IpAddress::ipv4(v4)};
+        });
+        Http::Options o = shortTimeouts();
+        o.stallTimeout = 2s; // no head line comes whole within 2 s; the head takes 6 s in all
+        o.totalTimeout = 20s;
+        o.names = &names;
+        const Http::Result r = Http::get(QStringLiteral("http://board.test:%1/").arg(board->port()), o);
+        starter.join();
+        QCOMPARE(r.failure, Http::Failure::None);
+        QVERIFY(r.opened);
+        QCOMPARE(r.body, QByteArray("ok"));
+    }
+
+#ifndef Q_OS_WIN
+    // A proxy named in the environment, as libcurl reads it: its name is
+    // looked up here when libcurl asks for it, the board's never (only the
+    // proxy knows it), and libcurl looks up nothing itself.
+    void anEnvironmentProxysNameIsLookedUpHere()
+    {
+        TestHttpServer proxy;
+        proxy.setReply(200, "via proxy");
+        std::vector<std::string> asked;
+        std::mutex mutex;
+        NameLookup names([&](const std::string &name) {
+            const std::lock_guard lock(mutex);
+            asked.push_back(name);
+            in_addr v4{};
+            v4.s_addr = htonl(INADDR_LOOPBACK);
+            return name == "proxy.test" ? std::vector<IpAddress>{IpAddress::ipv4(v4)} : std::vector<IpAddress>{};
+        });
+        Http::Options o = shortTimeouts();
+        o.names = &names;
+        const QByteArray setting = "http://proxy.test:" + QByteArray::number(proxy.port());
+        qputenv("http_proxy", setting);
+        const Http::Result r = Http::get(QStringLiteral("http://board.invalid:8080/digital/4"), o);
+        qunsetenv("http_proxy");
+        QVERIFY(r.opened);
+        QCOMPARE(r.body, QByteArray("via proxy"));
+        QCOMPARE(proxy.lastRequest().target, QByteArray("http://board.invalid:8080/digital/4"));
+        QCOMPARE(asked, std::vector<std::string>{"proxy.test"});
+    }
+#endif
+
+    // The path goes as typed, "/../" and "/./" included, also where a
+    // redirect leads.
+    void thePathGoesAsTyped()
+    {
+        TestHttpServer server;
+        server.setHandler([](int fd, const TestHttpServer::Request &req) {
+            if (req.target.startsWith("/r/"))
+                TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\nr");
+            else
+                TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /r/../x/./y\r\nContent-Length: 0\r\n"
+                                             "Connection: close\r\n\r\n");
+        });
+        const Http::Result r = Http::get(url(server, "/a/../b/./c/.."), shortTimeouts());
+        QVERIFY(r.opened);
+        QCOMPARE(server.requestCount(), 2);
+        QCOMPARE(server.requests().at(0).target, QByteArray("/a/../b/./c/.."));
+        QCOMPARE(server.requests().at(1).target, QByteArray("/r/../x/./y"));
+    }
+
+    // Reading stops at the body limit: what the board could send before the
+    // exchange hung up is the limit and what the sockets' buffers hold.
+    void readingStopsAtTheLimit_data()
+    {
+        QTest::addColumn<qsizetype>("limit");
+        QTest::newRow("16 MiB") << Http::kMaxBody;
+        QTest::newRow("100,000 bytes") << qsizetype(100000);
+    }
+    void readingStopsAtTheLimit()
+    {
+        QFETCH(qsizetype, limit);
+        TestHttpServer server;
+        std::atomic<qint64> sent{0};
+        server.setHandler([&](int fd, const TestHttpServer::Request &) {
+            if (!TestHttpServer::writeAll(fd, kOpenEndedHead))
+                return;
+            const QByteArray piece(64 * 1024, 's');
+            while (TestHttpServer::writeAll(fd, piece))
+                sent += piece.size();
+        });
+        Http::Options o = shortTimeouts();
+        o.maxBody = limit;
+        const Http::Result r = Http::get(url(server, "/"), o);
+        QVERIFY(r.opened);
+        QCOMPARE(r.failure, Http::Failure::None);
+        QVERIFY(r.cutAtLimit);
+        QCOMPARE(r.bodyBytes, limit);
+        QCOMPARE(r.body.size(), limit);
+        QTRY_VERIFY(server.requestCount() == 1 && sent > 0);
+        // Reading on for the 5 s limit would take gigabytes.
+        QTRY_VERIFY2_WITH_TIMEOUT(sent.load() < limit + 64 * 1024 * 1024, qPrintable(QString::number(sent.load())), 1000);
     }
 
     // An option the road's safety or limits rest on that libcurl will not
@@ -486,10 +1043,11 @@ private slots:
         const Http::Result r = Http::get(url(server, "/"), o);
         QVERIFY(r.opened);
         QVERIFY(r.body.size() > 0 && r.body.size() < 100);
-        QCOMPARE(r.code, int(CURLE_OPERATION_TIMEDOUT));
+        QCOMPARE(r.failure, Http::Failure::TotalTimeout);
     }
 
 private:
+    std::optional<CurlGlobal> m_curl;
     std::unique_ptr<TestHttpServer> m_silent; // accepts, reads, never answers
 };
 

@@ -1,3 +1,4 @@
+#include "link/Cancel.h"
 #include "link/IcmpSocketEchoer.h"
 #include "tests/support/LoopbackOnly.h"
 #include "tests/support/SilentResolver.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -52,26 +54,26 @@ public:
     int lookups = 0;
     int echoes = 0;
 
-    bool echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) override
+    Echo echo(in_addr to, int payloadSize, std::chrono::microseconds timeout) override
     {
         ++echoes;
         return IcmpSocketEchoer::echo(to, payloadSize, timeout);
     }
 
 protected:
-    std::optional<in_addr> lookup(const char *name) override
+    Address lookup(const char *name, Cancel *cancel) override
     {
         ++lookups;
-        return IcmpSocketEchoer::lookup(name);
+        return IcmpSocketEchoer::lookup(name, cancel);
     }
 };
 
 // A probe as the link test makes it, both outcomes counted.
 struct Probe {
     Probe(const QString &host, IcmpSockets sockets, std::chrono::microseconds timeout = 1ms,
-          std::chrono::milliseconds lookupTimeout = 5s)
+          std::chrono::milliseconds lookupTimeout = 5s, NameLookup *names = nullptr)
     {
-        auto counting = std::make_unique<CountingEchoer>(sockets, lookupTimeout);
+        auto counting = std::make_unique<CountingEchoer>(sockets, lookupTimeout, names);
         echoer = counting.get();
         owner = std::move(counting);
         settings = {1, timeout, sockets};
@@ -83,7 +85,7 @@ struct Probe {
     void run(int times = 1)
     {
         for (int i = 0; i < times; ++i)
-            ++(LinkProbe::answers(*echoer, host, settings) ? successes : failures);
+            ++(LinkProbe::run(*echoer, host, settings).answered() ? successes : failures);
     }
 
     CountingEchoer *echoer = nullptr;
@@ -103,6 +105,7 @@ int openDescriptors()
 } // namespace
 
 Q_DECLARE_METATYPE(IcmpSockets)
+Q_DECLARE_METATYPE(IcmpEchoer::Echo)
 
 class PingTest : public QObject
 {
@@ -159,6 +162,7 @@ private slots:
         QCOMPARE(probe.successes, 0);
         QCOMPARE(probe.echoer->echoes, 0);
         QCOMPARE(probe.echoer->lookups, lookups);
+        QCOMPARE(probe.echoer->resolve(host).outcome, NameLookup::Outcome::NotFound);
     }
 
     // A name server that never answers would hold the window for as long as
@@ -167,15 +171,35 @@ private slots:
     {
         ENTER_LOOPBACK_ONLY();
         ENTER_SILENT_RESOLVER();
-        Probe probe(QString::fromLatin1(kNameOnlyDnsKnows), IcmpSockets::Any, 1ms, 500ms);
+        // A lookup of their own, so that the one left running here holds up
+        // no other test's.
+        NameLookup names([](const std::string &name) { return systemAddresses(name, AF_INET); });
+        Probe probe(QString::fromLatin1(kNameOnlyDnsKnows), IcmpSockets::Any, 1ms, 500ms, &names);
         QElapsedTimer clock;
         clock.start();
         probe.run();
-        const qint64 ms = clock.elapsed();
+        qint64 ms = clock.elapsed();
         QCOMPARE(probe.failures, 1);
         QCOMPARE(probe.echoer->lookups, 1);
         QCOMPARE(probe.echoer->echoes, 0);
         QVERIFY2(ms >= 450 && ms < 3000, qPrintable(QString::number(ms)));
+        QVERIFY(names.busy());
+
+        // The next probe takes the same lookup's answer, within its own limit,
+        // and says why there is none; a cancel ends its wait at once.
+        QCOMPARE(probe.echoer->resolve(QString::fromLatin1(kNameOnlyDnsKnows)).outcome, NameLookup::Outcome::TimedOut);
+        IcmpSocketEchoer patient(IcmpSockets::Any, 10s, &names);
+        Cancel cancel;
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(200ms);
+            cancel.cancel();
+        });
+        clock.restart();
+        const IcmpEchoer::Address address = patient.resolve(QString::fromLatin1(kNameOnlyDnsKnows), &cancel);
+        ms = clock.elapsed();
+        canceller.join();
+        QCOMPARE(address.outcome, NameLookup::Outcome::Cancelled);
+        QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
     }
 
     void unansweredEchoFails_data()
@@ -183,22 +207,27 @@ private slots:
         QTest::addColumn<IcmpSockets>("sockets");
         QTest::addColumn<bool>("loopbackUp");
         QTest::addColumn<bool>("echoIgnored");
-        QTest::newRow("datagram, cannot send") << IcmpSockets::DatagramOnly << false << false;
-        QTest::newRow("raw, cannot send") << IcmpSockets::RawOnly << false << false;
-        QTest::newRow("datagram, host silent") << IcmpSockets::DatagramOnly << true << true;
-        QTest::newRow("raw, host silent") << IcmpSockets::RawOnly << true << true;
+        QTest::addColumn<IcmpEchoer::Echo>("why");
+        QTest::newRow("datagram, cannot send") << IcmpSockets::DatagramOnly << false << false << IcmpEchoer::Echo::SendFailed;
+        QTest::newRow("raw, cannot send") << IcmpSockets::RawOnly << false << false << IcmpEchoer::Echo::SendFailed;
+        QTest::newRow("datagram, host silent") << IcmpSockets::DatagramOnly << true << true << IcmpEchoer::Echo::TimedOut;
+        QTest::newRow("raw, host silent") << IcmpSockets::RawOnly << true << true << IcmpEchoer::Echo::TimedOut;
     }
     void unansweredEchoFails()
     {
         QFETCH(IcmpSockets, sockets);
         QFETCH(bool, loopbackUp);
         QFETCH(bool, echoIgnored);
+        QFETCH(IcmpEchoer::Echo, why);
         ENTER_LOOPBACK_ONLY(.loopbackUp = loopbackUp, .echoIgnored = echoIgnored);
         Probe probe("127.0.0.1", sockets);
         probe.run();
         QCOMPARE(probe.failures, 1);
         QCOMPARE(probe.successes, 0);
         QCOMPARE(probe.echoer->echoes, 1);
+        in_addr loopback{};
+        loopback.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(probe.echoer->echo(loopback, 1, 1ms), why);
     }
 
     void fallsBackToRawOnlyWhenRefused_data()
@@ -227,6 +256,10 @@ private slots:
         probe.run();
         QCOMPARE(probe.successes, answered ? 1 : 0);
         QCOMPARE(probe.failures, answered ? 0 : 1);
+        // No socket of any allowed kind: what the log says once.
+        in_addr loopback{};
+        loopback.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(probe.echoer->echo(loopback, 1, 100ms), answered ? IcmpEchoer::Echo::Answered : IcmpEchoer::Echo::NoSocket);
     }
 
     void probesLeaveNoDescriptors_data()

@@ -141,7 +141,7 @@ struct Probe {
         , echoer(makeIcmpEchoer(settings.sockets))
     {
     }
-    void run() { ++(LinkProbe::answers(*echoer, QStringLiteral("127.0.0.1"), settings) ? successes : failures); }
+    void run() { ++(LinkProbe::run(*echoer, QStringLiteral("127.0.0.1"), settings).answered() ? successes : failures); }
     LinkProbe::Settings settings;
     std::unique_ptr<IcmpEchoer> echoer;
     int successes = 0;

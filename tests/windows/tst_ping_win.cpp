@@ -1,4 +1,5 @@
 // The probe on Windows: the system's ICMP helper and the bounded lookup.
+#include "link/Cancel.h"
 #include "link/IcmpWinEchoer.h"
 #include "link/LinkProbe.h"
 
@@ -25,15 +26,14 @@ in_addr address(const char *dotted)
 // A name service that counts its questions and knows one name.
 struct FakeNames {
     std::shared_ptr<std::atomic<int>> asked = std::make_shared<std::atomic<int>>(0);
-    IcmpWinEchoer::Lookup lookup()
-    {
-        return [asked = asked](const std::string &name) -> std::optional<in_addr> {
-            ++*asked;
-            if (name == "board.test")
-                return address("127.0.0.1");
-            return std::nullopt;
-        };
-    }
+    NameLookup names{[asked = asked](const std::string &name) {
+        ++*asked;
+        std::vector<IpAddress> found;
+        if (name == "board.test")
+            found.push_back(IpAddress::ipv4(address("127.0.0.1")));
+        return found;
+    }};
+    NameLookup *lookup() { return &names; }
 };
 
 // A name service that answers only once it is let go.
@@ -45,16 +45,14 @@ struct StuckNames {
         bool answered = false;
     };
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-    IcmpWinEchoer::Lookup lookup()
-    {
-        return [gate = gate](const std::string &) -> std::optional<in_addr> {
-            std::unique_lock lock(gate->mutex);
-            gate->opened.wait(lock, [&] { return gate->open; });
-            gate->answered = true;
-            gate->opened.notify_all();
-            return address("127.0.0.1");
-        };
-    }
+    NameLookup names{[gate = gate](const std::string &) {
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->open; });
+        gate->answered = true;
+        gate->opened.notify_all();
+        return std::vector<IpAddress>{IpAddress::ipv4(address("127.0.0.1"))};
+    }};
+    NameLookup *lookup() { return &names; }
     void release()
     {
         std::unique_lock lock(gate->mutex);
@@ -70,7 +68,7 @@ struct Probe {
         , echoer(std::move(echoer))
     {
     }
-    void run() { ++(LinkProbe::answers(*echoer, host, {}) ? successes : failures); }
+    void run() { ++(LinkProbe::run(*echoer, host, {}).answered() ? successes : failures); }
     QString host;
     std::unique_ptr<IcmpEchoer> echoer;
     int successes = 0;
@@ -106,7 +104,7 @@ private slots:
         QFETCH(QString, expected);
         FakeNames names;
         IcmpWinEchoer echoer(names.lookup());
-        const std::optional<in_addr> found = echoer.resolve(host);
+        const IcmpEchoer::Address found = echoer.resolve(host);
         QVERIFY(found);
         QCOMPARE(QString::fromLatin1(inet_ntoa(*found)), expected);
         QCOMPARE(names.asked->load(), 0);
@@ -130,7 +128,9 @@ private slots:
         QFETCH(int, asked);
         FakeNames names;
         IcmpWinEchoer echoer(names.lookup());
-        QCOMPARE(bool(echoer.resolve(host)), found);
+        const IcmpEchoer::Address address = echoer.resolve(host);
+        QCOMPARE(bool(address), found);
+        QCOMPARE(address.outcome, found ? NameLookup::Outcome::Found : NameLookup::Outcome::NotFound);
         QCOMPARE(names.asked->load(), asked);
     }
 
@@ -143,11 +143,23 @@ private slots:
         {
             IcmpWinEchoer echoer(names.lookup(), 300ms);
             clock.start();
-            QVERIFY(!echoer.resolve(QStringLiteral("board.test")));
+            const IcmpEchoer::Address address = echoer.resolve(QStringLiteral("board.test"));
+            QCOMPARE(address.outcome, NameLookup::Outcome::TimedOut);
             QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+            // A cancel ends the wait at once.
+            Cancel cancel;
+            cancel.cancel();
+            QCOMPARE(echoer.resolve(QStringLiteral("board.test"), &cancel).outcome, NameLookup::Outcome::Cancelled);
         }
         names.release();
         QVERIFY(names.gate->answered);
+    }
+
+    void theEchoSaysWhatBecameOfIt()
+    {
+        IcmpWinEchoer echoer;
+        QCOMPARE(echoer.echo(address("127.0.0.1"), 1, 1000ms), IcmpEchoer::Echo::Answered);
+        QCOMPARE(echoer.echo(address("127.0.0.1"), -1, 1000ms), IcmpEchoer::Echo::SendFailed);
     }
 
     void loopbackAnswers()

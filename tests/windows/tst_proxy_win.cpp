@@ -245,6 +245,36 @@ private slots:
         QCOMPARE(result.body, QByteArray("via proxy"));
     }
 
+    // The script is asked once per host for a while, not at every GET; a
+    // host of its own, or the time passing, asks again.
+    void aScriptsAnswerIsKeptPerHost()
+    {
+        FakeProxy proxy;
+        FakeProxy script("function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:"
+                         + QByteArray::number(proxy.port()) + "\"; }");
+        InternetSettings settings;
+        settings.set({}, {}, "http://127.0.0.1:" + QByteArray::number(script.port()) + "/kept.pac");
+        Http::keepProxyAnswersFor(std::chrono::seconds(30));
+        const int asked = Http::proxyScriptQuestions();
+        for (int i = 0; i < 5; ++i) {
+            const Http::Result result = Http::get(QStringLiteral("http://board.invalid:8080/digital/%1").arg(i));
+            QCOMPARE(result.body, QByteArray("via proxy"));
+        }
+        QCOMPARE(Http::proxyScriptQuestions(), asked + 1);
+        const int fetches = script.requests();
+        QCOMPARE(Http::get(QStringLiteral("http://other.invalid:8080/")).body, QByteArray("via proxy"));
+        QCOMPARE(Http::proxyScriptQuestions(), asked + 2);
+        QCOMPARE(script.requests(), fetches); // nor is the script fetched again
+
+        Http::keepProxyAnswersFor(std::chrono::milliseconds(100));
+        QCOMPARE(Http::get(QStringLiteral("http://board.invalid:8080/")).body, QByteArray("via proxy"));
+        QTest::qWait(200);
+        QCOMPARE(Http::get(QStringLiteral("http://board.invalid:8080/")).body, QByteArray("via proxy"));
+        QCOMPARE(Http::proxyScriptQuestions(), asked + 4);
+        Http::keepProxyAnswersFor(std::chrono::seconds(30));
+        QCOMPARE(proxy.requests(), 8);
+    }
+
     // A board on loopback is reached directly, whatever proxy is named.
     void loopbackGoesDirect()
     {
