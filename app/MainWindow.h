@@ -9,7 +9,9 @@
 #include <functional>
 
 class BoardClient;
+class BoardPage;
 class CommandsPage;
+class LogPage;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -47,8 +49,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void fetch(const QString &url);
+    // `pagePath`: the path a page asked for, null for the URL box's own GET.
+    void fetch(const QString &url, const QString &pagePath = {});
     void showReply(const QByteArray &body);
+    void resend(const QString &url);
+    void logExchange(const QString &url, const Http::Result &result, std::chrono::microseconds elapsed);
+    void logProbe(const QString &host, bool answered, std::chrono::microseconds elapsed);
+    void answerPages(const QString &path, const Http::Result &result);
     void inTurn(std::function<void()> action);
     void fitOuterSize();
 
@@ -60,6 +67,9 @@ private:
     QTabWidget *m_tabs;
     CommandsPage *m_commandsPage;
     RemotePage *m_remotePage;
+    BoardPage *m_boardPage;
+    LogPage *m_logPage;
+    Settings m_settings;
     BoardClient *m_client;
     LinkProbe *m_probe;
 
