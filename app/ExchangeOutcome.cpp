@@ -37,8 +37,11 @@ QString ExchangeOutcome::words(const Http::Result &result, std::chrono::microsec
     // Refused, or no way to the address: libcurl tells them apart only in its text.
     case CURLE_COULDNT_CONNECT: why = QStringLiteral("соединение отклонено или адрес недоступен"); break;
     case CURLE_OPERATION_TIMEDOUT:
-        why = elapsed < options.totalTimeout ? QStringLiteral("нет соединения за ") + span(options.connectTimeout)
-                                             : QStringLiteral("превышено время ") + span(options.totalTimeout);
+        // The connect limit ends an exchange near its own time, the total one near its.
+        why = options.connectTimeout < options.totalTimeout
+                      && elapsed < (options.connectTimeout + options.totalTimeout) / 2
+                  ? QStringLiteral("нет соединения за ") + span(options.connectTimeout)
+                  : QStringLiteral("превышено время ") + span(options.totalTimeout);
         break;
     case CURLE_ABORTED_BY_CALLBACK: why = QStringLiteral("нет данных ") + span(options.stallTimeout); break;
     case CURLE_WRITE_ERROR:

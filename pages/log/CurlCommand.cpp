@@ -17,10 +17,16 @@ QString asOnTheWire(QString url)
         else if (url[i].isSurrogate())
             url[i] = QChar::ReplacementCharacter;
     }
-    QByteArray printable;
-    for (char c = 0x21; c < 0x7F; ++c)
-        printable += c;
-    return QString::fromLatin1(url.toUtf8().toPercentEncoding(printable));
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    for (char ch : url.toUtf8()) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b <= 0x20 || b >= 0x7F)
+            out += u'%' + QChar::fromLatin1(hex[b >> 4]) + QChar::fromLatin1(hex[b & 0xF]);
+        else
+            out += QChar::fromLatin1(ch);
+    }
+    return out;
 }
 
 } // namespace
