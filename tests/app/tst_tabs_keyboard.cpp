@@ -78,6 +78,8 @@ private slots:
         QTest::addColumn<QString>("hidden");
         QTest::newRow("Команды") << 0 << "commandsPage" << "remotePage";
         QTest::newRow("Пульт") << 1 << "remotePage" << "commandsPage";
+        QTest::newRow("Плата") << 2 << "boardPage" << "commandsPage";
+        QTest::newRow("Журнал") << 3 << "logPage" << "boardPage";
     }
 
     void tabVisitsOnlyThePageOnTop()

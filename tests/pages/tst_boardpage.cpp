@@ -373,6 +373,32 @@ private slots:
                                     "Тест 127.0.0.1 нет эха за 1 мс"}));
     }
 
+    void tabWalksBothPagesInReadingOrder_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("Плата") << 2
+                               << QStringList{"refreshRecord", "recordLine", "variableTable", "readVariable", "readResult",
+                                              "functionName", "functionParams", "callFunction", "returnValue"};
+        QTest::newRow("Журнал") << 3 << QStringList{"logList", "logReply", "logJson"};
+    }
+
+    void tabWalksBothPagesInReadingOrder()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, order);
+        QVERIFY(QTest::qWaitForWindowActive(m_form->window));
+        QTabBar *bar = m_form->tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        bar->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (int i = 0; i <= order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, order + QStringList{"hostBox"});
+    }
+
 private:
     // The window's probe and exchanges run in threads it starts, and the
     // server's in one of its own: both made again here, inside the namespace.
