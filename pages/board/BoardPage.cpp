@@ -64,7 +64,17 @@ BoardPage::BoardPage(QWidget *parent) : QGroupBox(QStringLiteral("Плата"), 
 {
     setObjectName(QStringLiteral("boardPage"));
     setGeometry(15, 125, 450, 445);
+}
 
+void BoardPage::setVisible(bool visible)
+{
+    if (visible && !m_refresh)
+        build();
+    QGroupBox::setVisible(visible);
+}
+
+void BoardPage::build()
+{
     m_refresh = addButton(this, {10, 25, 90, 20}, QStringLiteral("Обновить"));
     m_refresh->setObjectName(QStringLiteral("refreshRecord"));
     m_refresh->setAccessibleName(QStringLiteral("Обновить"));

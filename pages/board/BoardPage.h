@@ -17,6 +17,10 @@ class BoardPage : public QGroupBox
 public:
     explicit BoardPage(QWidget *parent = nullptr);
 
+    // Its controls are made the first time it is shown: most users never
+    // open it, and a table view costs start-up time.
+    void setVisible(bool visible) override;
+
 signals:
     void pathRequested(const QString &path);
 
@@ -34,6 +38,7 @@ private:
         QString name; // of the variable or function
     };
 
+    void build();
     void ask(Asked asked, const QString &name, const QString &path);
     bool takeWaited(const QString &path, Request *request);
     void readRow(int row);
@@ -42,16 +47,18 @@ private:
     void showReturnValue(const QByteArray &body);
     void showNotRecord(const QByteArray &body, const QString &why);
 
-    QPushButton *m_refresh;
-    QLineEdit *m_record;
-    QTableWidget *m_variables;
-    QPlainTextEdit *m_asItCame;
-    QPushButton *m_read;
-    QLineEdit *m_readResult;
-    QLineEdit *m_function;
-    QLineEdit *m_params;
-    QPushButton *m_call;
-    QLineEdit *m_returnValue;
+    // Made by build(), in reading order: made later than the window's other
+    // controls, they come last in its focus chain, and in this order.
+    QPushButton *m_refresh = nullptr;
+    QLineEdit *m_record = nullptr;
+    QTableWidget *m_variables = nullptr;
+    QPlainTextEdit *m_asItCame = nullptr;
+    QPushButton *m_read = nullptr;
+    QLineEdit *m_readResult = nullptr;
+    QLineEdit *m_function = nullptr;
+    QLineEdit *m_params = nullptr;
+    QPushButton *m_call = nullptr;
+    QLineEdit *m_returnValue = nullptr;
 
     QQueue<Request> m_waiting;
 };

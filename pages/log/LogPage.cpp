@@ -44,7 +44,17 @@ LogPage::LogPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("logPage"));
     setGeometry(15, 125, 450, 445);
+}
 
+void LogPage::setVisible(bool visible)
+{
+    if (visible && !m_list)
+        build();
+    QGroupBox::setVisible(visible);
+}
+
+void LogPage::build()
+{
     m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("logList"));
     m_list->setAccessibleName(QStringLiteral("Журнал запросов"));
@@ -117,6 +127,8 @@ void LogPage::add(const LogEntry &entry)
 
 int LogPage::currentRow() const
 {
+    if (!m_list)
+        return -1;
     const QModelIndex current = m_list->selectionModel()->currentIndex();
     return current.isValid() ? current.row() : -1;
 }

@@ -24,6 +24,10 @@ public:
 
     explicit LogPage(QWidget *parent = nullptr);
 
+    // The rows are kept from the start; the views over them are made the
+    // first time the page is shown, as they cost start-up time.
+    void setVisible(bool visible) override;
+
     const LogModel *model() const { return m_model; }
 
 public slots:
@@ -34,17 +38,19 @@ signals:
     void resendRequested(const QString &url);
 
 private:
+    void build();
     int currentRow() const;
     void showCurrent();
     void copy(const QString &text);
 
     LogModel *m_model;
-    QTreeView *m_list;
-    QPlainTextEdit *m_replyText;
-    QLabel *m_jsonState;
-    QTreeWidget *m_json;
-    QAction *m_copyUrl;
-    QAction *m_copyReply;
-    QAction *m_copyCurl;
-    QAction *m_resend;
+    // Made by build(), in reading order (they come last in the window's focus chain).
+    QTreeView *m_list = nullptr;
+    QPlainTextEdit *m_replyText = nullptr;
+    QLabel *m_jsonState = nullptr;
+    QTreeWidget *m_json = nullptr;
+    QAction *m_copyUrl = nullptr;
+    QAction *m_copyReply = nullptr;
+    QAction *m_copyCurl = nullptr;
+    QAction *m_resend = nullptr;
 };

@@ -191,7 +191,6 @@ private slots:
         inside();
         RunningWindow::retype(m_form->host, host);
         m_form->url->setText(QStringLiteral("url before"));
-        m_log = m_form->find<QGroupBox>("logPage"); // typing into the URL box logged nothing that matters
         const int before = rows();
         QTest::mouseClick(m_form->testButton, Qt::LeftButton);
         QCOMPARE(rows() - before, requests.size());
@@ -219,7 +218,9 @@ private slots:
         QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Журнал запросов"));
         QAccessibleTableInterface *table = list->tableInterface();
         QVERIFY(table);
-        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(rows(), 3);
+        // A tree view lays out new rows when the loop next runs.
+        QTRY_COMPARE(table->rowCount(), 3);
         const QStringList expected[] = {
             {QStringLiteral("Тест 127.0.0.1"), QStringLiteral("нет эха за 1 мс")},
             {QStringLiteral("/digital/5"), QStringLiteral("соединение отклонено или адрес недоступен")},
@@ -400,6 +401,7 @@ private:
         m_form->pointAt(m_server->port());
         m_log = m_form->find<QGroupBox>("logPage");
         QVERIFY(m_log);
+        showLog(); // its views are made when it is first shown
         m_list = m_log->findChild<QTreeView *>("logList");
         m_replyText = m_log->findChild<QPlainTextEdit *>("logReply");
         m_jsonState = m_log->findChild<QLabel *>("logJsonState");

@@ -117,6 +117,7 @@ private slots:
         LogPage page;
         page.add(exchange(0, 10));
         page.add(exchange(1, 16 * MiB));
+        page.show();
         auto *list = page.findChild<QTreeView *>("logList");
         list->setCurrentIndex(list->model()->index(1, 0));
         QCOMPARE(page.findChild<QPlainTextEdit *>("logReply")->toPlainText(),

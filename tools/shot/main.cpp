@@ -52,6 +52,8 @@ T *find(QWidget *window, const char *objectName)
 // record, both variables, led with 1. Every click waits for its exchange.
 bool clickThrough(MainWindow &window, quint16 port)
 {
+    // The page's controls are made when it is first shown.
+    find<QTabWidget>(&window, "tabs")->setCurrentIndex(2);
     auto *host = find<QLineEdit>(&window, "hostBox");
     auto *portBox = find<QLineEdit>(&window, "portBox");
     auto *variables = find<QTableWidget>(&window, "variableTable");
@@ -70,8 +72,6 @@ bool clickThrough(MainWindow &window, quint16 port)
     function->setText(QStringLiteral("led"));
     params->setText(QStringLiteral("1"));
     find<QPushButton>(&window, "callFunction")->click();
-    if (auto *log = find<QTreeView>(&window, "logList"))
-        log->setCurrentIndex(log->model()->index(0, 0));
     return variables->rowCount() == 2;
 }
 
@@ -125,6 +125,8 @@ int main(int argc, char *argv[])
     }
     // The same change a click on the tab makes.
     mainWindow.findChild<QTabWidget *>(QStringLiteral("tabs"))->setCurrentIndex(tab);
+    if (auto *log = find<QTreeView>(&mainWindow, "logList"); log && board)
+        log->setCurrentIndex(log->model()->index(0, 0));
 
     QWidget *window = &mainWindow;
     if (!waitUntilPainted(window)) {
