@@ -8,7 +8,9 @@
 #include "arest/Arest.h"
 #include "arest/PathTemplate.h"
 #include "link/BoardClient.h"
+#include "pages/board/BoardPage.h"
 #include "pages/commands/CommandsPage.h"
+#include "pages/log/LogPage.h"
 #include "pages/remote/RemotePage.h"
 #include "widgets/Controls.h"
 
@@ -59,6 +61,7 @@ std::optional<std::tuple<std::decay_t<Args>...>> waitFor(Sender *sender, void (S
 
 MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     : QMainWindow(parent)
+    , m_settings(settings)
     , m_client(new BoardClient(settings.http, this))
     , m_probe(new LinkProbe(settings.probe, this))
     , m_announcer(new Announcer(this))
@@ -83,10 +86,16 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_tabs = new QTabWidget(central);
     m_tabs->addTab(new QWidget, QStringLiteral("Команды"));
     m_tabs->addTab(new QWidget, QStringLiteral("Пульт"));
+    m_tabs->addTab(new QWidget, QStringLiteral("Плата"));
+    m_tabs->addTab(new QWidget, QStringLiteral("Журнал"));
     m_tabs->setGeometry(5, 90, 470, 485);
     m_commandsPage = new CommandsPage(central);
     m_remotePage = new RemotePage(central);
     m_remotePage->hide();
+    m_boardPage = new BoardPage(central);
+    m_boardPage->hide();
+    m_logPage = new LogPage(central);
+    m_logPage->hide();
 
     m_replyBox->setObjectName(QStringLiteral("replyBox"));
     m_testButton->setObjectName(QStringLiteral("testButton"));
@@ -106,13 +115,17 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     ReadingOrder::setTabOrder(central);
 
     // Connected only now, so that the preset texts put in place above send nothing.
-    connect(m_urlBox, &QLineEdit::textChanged, this, &MainWindow::fetch);
+    connect(m_urlBox, &QLineEdit::textChanged, this, [this](const QString &url) { fetch(url); });
     connect(m_testButton, &QPushButton::clicked, this, &MainWindow::testLink);
     connect(m_commandsPage, &CommandsPage::pathRequested, this, &MainWindow::sendPath);
     connect(m_remotePage, &RemotePage::pathRequested, this, &MainWindow::sendPath);
+    connect(m_boardPage, &BoardPage::pathRequested, this, &MainWindow::sendPath);
+    connect(m_logPage, &LogPage::resendRequested, this, &MainWindow::resend);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         m_commandsPage->setVisible(index == 0);
         m_remotePage->setVisible(index == 1);
+        m_boardPage->setVisible(index == 2);
+        m_logPage->setVisible(index == 3);
     });
     // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from any control, as in a
     // tab dialog; the tab strip alone would take them only with the focus.
@@ -139,6 +152,16 @@ void MainWindow::sendPath(const QString &path)
         const QSignalBlocker quiet(m_urlBox);
         m_urlBox->setText(baseUrl() + path);
     }
+    fetch(m_urlBox->text(), path);
+}
+
+// "Повторить" in the log: the URL goes out again as the URL box holds it.
+void MainWindow::resend(const QString &url)
+{
+    {
+        const QSignalBlocker quiet(m_urlBox);
+        m_urlBox->setText(url);
+    }
     fetch(m_urlBox->text());
 }
 
@@ -147,6 +170,8 @@ void MainWindow::testLink()
     inTurn([this] {
         const QString host = m_hostBox->text();
         const auto answer = waitFor(m_probe, &LinkProbe::finished, [&] { m_probe->probe(host); });
+        if (answer)
+            logProbe(std::get<0>(*answer));
         if (answer && std::get<0>(*answer).answered())
             sendPath(QString::fromLatin1(Arest::kRoot));
         else if (answer)
@@ -154,21 +179,62 @@ void MainWindow::testLink()
     });
 }
 
-void MainWindow::fetch(const QString &url)
+void MainWindow::fetch(const QString &url, const QString &pagePath)
 {
-    inTurn([this, url] {
+    inTurn([this, url, pagePath] {
         const auto done = waitFor(m_client, &BoardClient::finished, [&] { m_client->get(url); });
         if (!done) {
             m_client->cancel(); // the program is ending
             return;
         }
         const Http::Result &result = std::get<1>(*done);
+        logExchange(url, result);
         // Any status is a reply; a request that got none leaves the box as it was.
         if (result.opened)
             showReply(result.body);
         else
             announceNoReply();
+        if (!pagePath.isNull())
+            answerPages(pagePath, result);
     });
+}
+
+void MainWindow::logExchange(const QString &url, const Http::Result &result)
+{
+    LogEntry entry;
+    entry.time = QDateTime::currentDateTime().addMSecs(-result.elapsed.count() / 1000);
+    entry.kind = LogEntry::Kind::Exchange;
+    entry.url = url;
+    entry.answered = result.opened;
+    entry.status = int(result.status);
+    entry.outcome = Http::outcomeText(result, m_settings.http);
+    entry.bytes = result.body.size();
+    entry.duration = result.elapsed;
+    entry.reply = result.body; // shared, not copied
+    entry.cut = result.cutAtLimit;
+    m_logPage->add(entry);
+}
+
+void MainWindow::logProbe(const LinkProbe::Result &result)
+{
+    LogEntry entry;
+    entry.time = QDateTime::currentDateTime().addMSecs(-result.elapsed.count() / 1000);
+    entry.kind = LogEntry::Kind::Probe;
+    entry.host = result.host;
+    entry.address = result.address;
+    entry.answered = result.answered();
+    entry.outcome = LinkProbe::outcomeText(result, m_settings.probe);
+    entry.duration = result.elapsed;
+    m_logPage->add(entry);
+}
+
+// Each page takes only the replies to what it asked for itself.
+void MainWindow::answerPages(const QString &path, const Http::Result &result)
+{
+    if (result.opened)
+        m_boardPage->takeReply(path, result.body);
+    else
+        m_boardPage->takeNoReply(path);
 }
 
 void MainWindow::showReply(const QByteArray &body)

@@ -10,7 +10,9 @@
 
 class Announcer;
 class BoardClient;
+class BoardPage;
 class CommandsPage;
+class LogPage;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -48,9 +50,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void fetch(const QString &url);
+    // `pagePath`: the path a page asked for, null for the URL box's own GET.
+    void fetch(const QString &url, const QString &pagePath = {});
     void showReply(const QByteArray &body);
     void announceNoReply();
+    void resend(const QString &url);
+    void logExchange(const QString &url, const Http::Result &result);
+    void logProbe(const LinkProbe::Result &result);
+    void answerPages(const QString &path, const Http::Result &result);
     void inTurn(std::function<void()> action);
     void fitOuterSize();
 
@@ -62,6 +69,9 @@ private:
     QTabWidget *m_tabs;
     CommandsPage *m_commandsPage;
     RemotePage *m_remotePage;
+    BoardPage *m_boardPage;
+    LogPage *m_logPage;
+    Settings m_settings;
     BoardClient *m_client;
     LinkProbe *m_probe;
     Announcer *m_announcer;

@@ -26,15 +26,9 @@ void BoardClient::get(const QString &url)
         Http::Result result = Http::get(url, m_options, &m_cancel);
         // Dropped, with this object, if it is gone by then.
         QMetaObject::invokeMethod(this, [this, url, result = std::move(result)] {
-            qCInfo(lcBoard).noquote().nospace()
-                << "GET " << url << ": "
-                << (result.opened ? QStringLiteral("HTTP %1").arg(result.status) : Http::failureText(result.failure, m_options))
-                << (result.opened && result.failure != Http::Failure::None
-                        ? QStringLiteral(", then ") + Http::failureText(result.failure, m_options)
-                        : QString())
-                << ", " << result.bodyBytes << " bytes"
-                << (result.cutAtLimit ? QStringLiteral(", ") + Http::cutText(m_options) : QString()) << ", "
-                << result.elapsed.count() << " ms";
+            qCInfo(lcBoard).noquote().nospace() << "GET " << url << ": " << Http::outcomeText(result, m_options) << ", "
+                                                << result.bodyBytes << " bytes, " << result.elapsed.count() / 1000.0
+                                                << " ms";
             emit finished(url, result);
         }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);

@@ -264,7 +264,7 @@ Result Exchange::finish(Failure failure, CURLcode code)
     Result r;
     r.code = code;
     r.status = m_status;
-    r.elapsed = std::chrono::duration_cast<milliseconds>(Steady::now() - m_start);
+    r.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - m_start);
     r.failure = failure;
     if (m_transfer && failure != Failure::Cancelled && failure != Failure::OutOfMemory && m_transfer->opened()) {
         r.opened = true;
@@ -541,7 +541,7 @@ QString failureText(Failure failure, const Options &options)
     case Failure::None:
         return {};
     case Failure::BadUrl:
-        return QStringLiteral("адрес не http");
+        return QStringLiteral("не отправлен: адрес не http:// и не https://");
     case Failure::NameNotFound:
         return QStringLiteral("имя не найдено");
     case Failure::Refused:
@@ -560,6 +560,44 @@ QString failureText(Failure failure, const Options &options)
         return QStringLiteral("ошибка протокола");
     }
     return {};
+}
+
+namespace {
+
+// What libcurl made of a reply it could not read, as far as its code tells.
+QString protocolText(int code)
+{
+    switch (code) {
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("соединение закрыто без ответа");
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("ответ короче объявленного");
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return QStringLiteral("соединение оборвалось");
+    case CURLE_WEIRD_SERVER_REPLY:
+        return QStringLiteral("ответ не по HTTP");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QStringLiteral("слишком много перенаправлений");
+    default:
+        return QStringLiteral("ошибка протокола (libcurl %1)").arg(code);
+    }
+}
+
+} // namespace
+
+QString outcomeText(const Result &result, const Options &options)
+{
+    const QString why = result.failure == Failure::Protocol ? protocolText(result.code)
+                                                            : failureText(result.failure, options);
+    if (!result.opened)
+        return why.isEmpty() ? QStringLiteral("нет ответа") : why;
+    QString text = QStringLiteral("HTTP %1").arg(result.status);
+    if (!why.isEmpty())
+        text += QStringLiteral(", ") + why;
+    if (result.cutAtLimit)
+        text += QStringLiteral(", ") + cutText(options);
+    return text;
 }
 
 QString cutText(const Options &options)
@@ -598,7 +636,7 @@ Result get(const QString &url, const Options &options, Cancel *cancel)
         Result r;
         r.code = CURLE_OUT_OF_MEMORY;
         r.failure = Failure::OutOfMemory;
-        r.elapsed = std::chrono::duration_cast<milliseconds>(Steady::now() - start);
+        r.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - start);
         return r;
     }
 }

@@ -51,7 +51,7 @@ struct Result {
     Failure failure = Failure::None;
     bool cutAtLimit = false; // the body reached Options::maxBody; more came and was left unread
     qsizetype bodyBytes = 0; // bytes of the final response's body kept (body.size() before it is moved)
-    std::chrono::milliseconds elapsed{0};
+    std::chrono::microseconds elapsed{0};
 };
 
 // Russian words for the log: "соединение отклонено", "нет соединения за 5 с",
@@ -59,6 +59,9 @@ struct Result {
 QString failureText(Failure failure, const Options &options = {});
 // "ответ обрезан на 16 МиБ", with the limit of `options`.
 QString cutText(const Options &options = {});
+// The whole of it for the log: "HTTP 200", "HTTP 200, нет данных 10 с",
+// "HTTP 200, ответ обрезан на 16 МиБ", "соединение отклонено", ...
+QString outcomeText(const Result &result, const Options &options = {});
 
 inline constexpr char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 

@@ -36,6 +36,9 @@ public:
         TimedOut,   // no answer within the time-out
     };
 
+    // How long a name's lookup is waited for.
+    static constexpr std::chrono::seconds kLookupLimit{5};
+
     virtual ~IcmpEchoer() = default;
 
     // A dotted IPv4 literal converts as it stands; a name is looked up,

@@ -6,8 +6,6 @@
 class IcmpSocketEchoer : public IcmpEchoer
 {
 public:
-    static constexpr std::chrono::seconds kLookupLimit{5};
-
     // A name's lookup is waited for at most `lookupLimit`, in `names`
     // (the program's probe lookups unless given).
     explicit IcmpSocketEchoer(IcmpSockets allowed = IcmpSockets::Any,

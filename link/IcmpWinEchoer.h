@@ -8,8 +8,6 @@
 class IcmpWinEchoer : public IcmpEchoer
 {
 public:
-    static constexpr std::chrono::seconds kLookupLimit{5};
-
     // Looks names up in `names` (the program's probe lookups unless given),
     // waiting at most `limit`.
     explicit IcmpWinEchoer(NameLookup *names = nullptr, std::chrono::milliseconds limit = kLookupLimit);

@@ -7,29 +7,14 @@
 
 namespace {
 
-QString words(const LinkProbe::Result &r)
+// "1 мс", "5 с", "250 мкс".
+QString span(std::chrono::microseconds t)
 {
-    switch (r.lookup) {
-    case NameLookup::Outcome::Found:
-        break;
-    case NameLookup::Outcome::NotFound:
-        return QStringLiteral("no address");
-    case NameLookup::Outcome::TimedOut:
-        return QStringLiteral("lookup timed out");
-    case NameLookup::Outcome::Cancelled:
-        return QStringLiteral("cancelled");
-    }
-    switch (r.echo) {
-    case IcmpEchoer::Echo::Answered:
-        return QStringLiteral("echo answered");
-    case IcmpEchoer::Echo::NoSocket:
-        return QStringLiteral("no ICMP socket");
-    case IcmpEchoer::Echo::SendFailed:
-        return QStringLiteral("echo not sent");
-    case IcmpEchoer::Echo::TimedOut:
-        return QStringLiteral("no echo in time");
-    }
-    return {};
+    if (t.count() % 1'000'000 == 0)
+        return QStringLiteral("%1 с").arg(t.count() / 1'000'000);
+    if (t.count() % 1000 == 0)
+        return QStringLiteral("%1 мс").arg(t.count() / 1000);
+    return QStringLiteral("%1 мкс").arg(t.count());
 }
 
 // Once per run: without it "Тест" can never find a board, and says nothing.
@@ -77,7 +62,9 @@ void LinkProbe::probe(const QString &host)
     QMetaObject::invokeMethod(m_worker, [this, host] {
         const Result result = run(*m_echoer, host, m_settings, &m_cancel);
         QMetaObject::invokeMethod(this, [this, result] {
-            qCInfo(lcBoard).noquote() << "Тест" << result.host << result.address << words(result);
+            qCInfo(lcBoard).noquote().nospace() << "Тест " << result.host << " (" << result.address << "): "
+                                                << outcomeText(result, m_settings) << ", "
+                                                << result.elapsed.count() / 1000.0 << " ms";
             emit finished(result);
         }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
@@ -88,17 +75,47 @@ void LinkProbe::cancel()
     m_cancel.cancel();
 }
 
+QString LinkProbe::outcomeText(const Result &result, const Settings &settings)
+{
+    switch (result.lookup) {
+    case NameLookup::Outcome::Found:
+        break;
+    case NameLookup::Outcome::NotFound:
+        return QStringLiteral("имя не найдено");
+    case NameLookup::Outcome::TimedOut:
+        return QStringLiteral("имя не найдено за %1").arg(span(IcmpEchoer::kLookupLimit));
+    case NameLookup::Outcome::Cancelled:
+        return QStringLiteral("отменено");
+    }
+    switch (result.echo) {
+    case IcmpEchoer::Echo::Answered:
+        return QStringLiteral("эхо пришло за %1").arg(span(settings.timeout));
+    case IcmpEchoer::Echo::NoSocket:
+        return QStringLiteral("нет ICMP-сокета");
+    case IcmpEchoer::Echo::SendFailed:
+        return QStringLiteral("эхо не отправлено");
+    case IcmpEchoer::Echo::TimedOut:
+        return QStringLiteral("нет эха за %1").arg(span(settings.timeout));
+    }
+    return {};
+}
+
 LinkProbe::Result LinkProbe::run(IcmpEchoer &echoer, const QString &host, const Settings &settings, Cancel *cancel)
 {
+    const auto start = std::chrono::steady_clock::now();
+    const auto done = [&start](Result &r) -> Result & {
+        r.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        return r;
+    };
     Result result;
     result.host = host;
     const IcmpEchoer::Address address = echoer.resolve(host, cancel);
     result.lookup = address.outcome;
     if (!address)
-        return result;
+        return done(result);
     result.address = QString::fromStdString(IpAddress::ipv4(*address).text());
     result.echo = echoer.echo(*address, settings.payloadSize, settings.timeout);
     if (result.echo == IcmpEchoer::Echo::NoSocket)
         tellNoSocketOnce();
-    return result;
+    return done(result);
 }

@@ -28,6 +28,7 @@ public:
         NameLookup::Outcome lookup = NameLookup::Outcome::NotFound;
         QString address; // dotted, once looked up
         IcmpEchoer::Echo echo = IcmpEchoer::Echo::TimedOut; // once looked up
+        std::chrono::microseconds elapsed{0};
         bool answered() const { return lookup == NameLookup::Outcome::Found && echo == IcmpEchoer::Echo::Answered; }
     };
 
@@ -44,6 +45,9 @@ public:
 
     // The probe itself, in the calling thread.
     static Result run(IcmpEchoer &echoer, const QString &host, const Settings &settings, Cancel *cancel = nullptr);
+
+    // In words, for the log: "эхо пришло за 1 мс", "нет эха за 1 мс", "имя не найдено", ...
+    static QString outcomeText(const Result &result, const Settings &settings);
 
 signals:
     void finished(const LinkProbe::Result &result);

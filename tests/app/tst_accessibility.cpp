@@ -147,6 +147,14 @@ private slots:
         QTest::newRow("Команды at start") << QList<int>{} << commands << remote;
         QTest::newRow("Пульт") << QList<int>{1} << remote << commands;
         QTest::newRow("Пульт, Команды") << QList<int>{1, 0} << commands << remote;
+        const QStringList board = {QStringLiteral("Обновить"), QStringLiteral("Запись платы"),
+                                   QStringLiteral("Переменные платы"), QStringLiteral("Прочитать переменную"),
+                                   QStringLiteral("Функция"), QStringLiteral("Параметры"), QStringLiteral("Вызвать"),
+                                   QStringLiteral("Результат функции")};
+        const QStringList log = {QStringLiteral("Журнал запросов"), QStringLiteral("Ответ из журнала"),
+                                 QStringLiteral("Ответ как JSON")};
+        QTest::newRow("Плата") << QList<int>{2} << board << commands + remote + log;
+        QTest::newRow("Журнал") << QList<int>{3} << log << commands + board;
     }
 
     void everyControlInViewIsNamedAndToldApart()
@@ -193,7 +201,8 @@ private slots:
         for (const QString &name : {QStringLiteral("Адрес платы"), QStringLiteral("Порт"),
                                     QStringLiteral("Тест связи с платой"),
                                     QStringLiteral("Адрес запроса"), QStringLiteral("Ответ платы"),
-                                    QStringLiteral("Команды"), QStringLiteral("Пульт")})
+                                    QStringLiteral("Команды"), QStringLiteral("Пульт"), QStringLiteral("Плата"),
+                                    QStringLiteral("Журнал")})
             QVERIFY2(names.contains(name), qPrintable(name));
         for (const QString &name : inView)
             QVERIFY2(names.contains(name), qPrintable(name));

@@ -78,6 +78,8 @@ private slots:
         QTest::addColumn<QString>("hidden");
         QTest::newRow("Команды") << 0 << "commandsPage" << "remotePage";
         QTest::newRow("Пульт") << 1 << "remotePage" << "commandsPage";
+        QTest::newRow("Плата") << 2 << "boardPage" << "commandsPage";
+        QTest::newRow("Журнал") << 3 << "logPage" << "boardPage";
     }
 
     void tabVisitsOnlyThePageOnTop()
@@ -208,15 +210,15 @@ private slots:
         start->setFocus(Qt::TabFocusReason);
         QCOMPARE(focused(), from);
         QList<int> pages;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
             pages << m_form->tabs->currentIndex();
         }
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
             pages << m_form->tabs->currentIndex();
         }
-        QCOMPARE(pages, (QList<int>{1, 0, 1, 0, 1, 0}));
+        QCOMPARE(pages, (QList<int>{1, 2, 3, 0, 3, 2, 1, 0}));
         QVERIFY(m_form->find<QWidget>("commandsPage")->isVisible());
         QVERIFY(!m_form->find<QWidget>("remotePage")->isVisible());
     }

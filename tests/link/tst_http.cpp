@@ -759,7 +759,7 @@ private slots:
             TestHttpServer::writeAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\nConnection: close\r\n\r\nno");
         }) << QString() << Http::Failure::None << true << 404L << QString();
         QTest::newRow("refused") << none << refused << Http::Failure::Refused << false << 0L << "соединение отклонено";
-        QTest::newRow("not http") << none << "ftp://127.0.0.1/" << Http::Failure::BadUrl << false << 0L << "адрес не http";
+        QTest::newRow("not http") << none << "ftp://127.0.0.1/" << Http::Failure::BadUrl << false << 0L << "не отправлен: адрес не http:// и не https://";
         QTest::newRow("silent") << Handler([](int fd, const TestHttpServer::Request &) {
             TestHttpServer::readUntilClosed(fd);
         }) << QString() << Http::Failure::Stalled << false << 0L << "нет данных 1 с";

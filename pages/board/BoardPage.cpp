@@ -1,0 +1,262 @@
+#include "pages/board/BoardPage.h"
+
+#include "arest/Arest.h"
+#include "arest/PathTemplate.h"
+#include "pages/log/JsonTree.h"
+#include "widgets/Controls.h"
+
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <optional>
+
+namespace {
+
+// Of a reply that is not what was asked for, the text box shows this many
+// bytes at most, and a message line this many characters.
+constexpr qsizetype kShownBytes = 256 * 1024;
+constexpr qsizetype kQuoted = 120;
+
+QString decoded(QByteArrayView bytes)
+{
+#ifdef Q_OS_WIN
+    return QString::fromLocal8Bit(bytes);
+#else
+    return QString::fromUtf8(bytes);
+#endif
+}
+
+// A reply's head on one line, for a message.
+QString quoted(const QByteArray &body)
+{
+    QString text = decoded(QByteArrayView(body).first(qMin(body.size(), 4 * kQuoted))).simplified();
+    if (text.size() > kQuoted)
+        text = text.left(kQuoted - 1) + u'…';
+    return text.isEmpty() ? QStringLiteral("ответ пуст") : text;
+}
+
+// The reply as a JSON object, or nothing.
+std::optional<QJsonObject> objectOf(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+QLineEdit *addShownBox(QWidget *parent, const QRect &geometry, const QString &objectName, const QString &spoken)
+{
+    QLineEdit *box = addEditBox(parent, geometry, {});
+    box->setReadOnly(true);
+    box->setObjectName(objectName);
+    box->setAccessibleName(spoken);
+    return box;
+}
+
+} // namespace
+
+BoardPage::BoardPage(QWidget *parent) : QGroupBox(QStringLiteral("Плата"), parent)
+{
+    setObjectName(QStringLiteral("boardPage"));
+    setGeometry(15, 125, 450, 445);
+}
+
+void BoardPage::setVisible(bool visible)
+{
+    if (visible && !m_refresh)
+        build();
+    QGroupBox::setVisible(visible);
+}
+
+void BoardPage::build()
+{
+    m_refresh = addButton(this, {10, 25, 90, 20}, QStringLiteral("Обновить"));
+    m_refresh->setObjectName(QStringLiteral("refreshRecord"));
+    m_refresh->setAccessibleName(QStringLiteral("Обновить"));
+    m_record = addShownBox(this, {110, 25, 330, 20}, QStringLiteral("recordLine"), QStringLiteral("Запись платы"));
+
+    m_variables = new QTableWidget(0, 2, this);
+    m_variables->setObjectName(QStringLiteral("variableTable"));
+    m_variables->setAccessibleName(QStringLiteral("Переменные платы"));
+    m_variables->setGeometry(10, 55, 430, 250);
+    m_variables->setHorizontalHeaderLabels({QStringLiteral("Переменная"), QStringLiteral("Значение")});
+    m_variables->horizontalHeader()->setStretchLastSection(true);
+    m_variables->horizontalHeader()->resizeSection(0, 200);
+    m_variables->verticalHeader()->hide();
+    m_variables->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_variables->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_variables->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab goes on to the next control, as everywhere in the window.
+    m_variables->setTabKeyNavigation(false);
+
+    // In the table's place when the reply is not a record.
+    m_asItCame = new QPlainTextEdit(this);
+    m_asItCame->setObjectName(QStringLiteral("recordAsItCame"));
+    m_asItCame->setAccessibleName(QStringLiteral("Ответ как пришёл"));
+    m_asItCame->setGeometry(m_variables->geometry());
+    m_asItCame->setReadOnly(true);
+    m_asItCame->setTabChangesFocus(true);
+    m_asItCame->hide();
+
+    m_read = addButton(this, {10, 315, 90, 20}, QStringLiteral("Прочитать"));
+    m_read->setObjectName(QStringLiteral("readVariable"));
+    m_read->setAccessibleName(QStringLiteral("Прочитать переменную"));
+    m_readResult = addShownBox(this, {110, 315, 330, 20}, QStringLiteral("readResult"), QStringLiteral("Прочитанное значение"));
+
+    auto *functionLabel = new QLabel(QStringLiteral("Функция"), this);
+    functionLabel->setGeometry(10, 350, 90, 20);
+    m_function = addEditBox(this, {110, 350, 330, 20}, {});
+    m_function->setObjectName(QStringLiteral("functionName"));
+    m_function->setAccessibleName(QStringLiteral("Функция"));
+    functionLabel->setBuddy(m_function);
+    auto *paramsLabel = new QLabel(QStringLiteral("Параметры"), this);
+    paramsLabel->setGeometry(10, 378, 90, 20);
+    m_params = addEditBox(this, {110, 378, 330, 20}, {});
+    m_params->setObjectName(QStringLiteral("functionParams"));
+    m_params->setAccessibleName(QStringLiteral("Параметры"));
+    paramsLabel->setBuddy(m_params);
+    m_call = addButton(this, {10, 410, 90, 20}, QStringLiteral("Вызвать"));
+    m_call->setObjectName(QStringLiteral("callFunction"));
+    m_call->setAccessibleName(QStringLiteral("Вызвать"));
+    m_returnValue = addShownBox(this, {110, 410, 330, 20}, QStringLiteral("returnValue"), QStringLiteral("Результат функции"));
+
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        ask(Asked::Record, {}, QString::fromLatin1(Arest::kRoot));
+    });
+    connect(m_read, &QPushButton::clicked, this, [this] { readRow(m_variables->currentRow()); });
+    connect(m_variables, &QTableWidget::activated, this, [this](const QModelIndex &index) { readRow(index.row()); });
+    connect(m_call, &QPushButton::clicked, this, [this] {
+        // Both as typed: PathTemplate puts the name in literally, and the
+        // parameters follow it unfilled.
+        const QString name = m_function->text();
+        ask(Asked::Function, name, PathTemplate::fill(QString::fromLatin1(Arest::kFunction), {name}) + m_params->text());
+    });
+}
+
+void BoardPage::ask(Asked asked, const QString &name, const QString &path)
+{
+    // Before the signal: the reply may come back before it returns.
+    m_waiting.enqueue({path, asked, name});
+    emit pathRequested(path);
+}
+
+void BoardPage::readRow(int row)
+{
+    const QTableWidgetItem *item = row >= 0 ? m_variables->item(row, 0) : nullptr;
+    if (!item)
+        return;
+    const QString name = item->text();
+    ask(Asked::Variable, name, PathTemplate::fill(QString::fromLatin1(Arest::kVariable), {name}));
+}
+
+bool BoardPage::takeWaited(const QString &path, Request *request)
+{
+    if (m_waiting.isEmpty() || m_waiting.head().path != path)
+        return false;
+    *request = m_waiting.dequeue();
+    return true;
+}
+
+void BoardPage::takeReply(const QString &path, const QByteArray &body)
+{
+    Request request;
+    if (!takeWaited(path, &request))
+        return;
+    switch (request.asked) {
+    case Asked::Record: showRecord(body); break;
+    case Asked::Variable: showVariable(request.name, body); break;
+    case Asked::Function: showReturnValue(body); break;
+    }
+}
+
+void BoardPage::takeNoReply(const QString &path)
+{
+    Request request;
+    if (!takeWaited(path, &request))
+        return;
+    const QString none = QStringLiteral("Плата не ответила");
+    switch (request.asked) {
+    case Asked::Record: m_record->setText(none); break;
+    case Asked::Variable: m_readResult->setText(none + QStringLiteral(" на ") + path); break;
+    case Asked::Function: m_returnValue->setText(none); break;
+    }
+}
+
+void BoardPage::showRecord(const QByteArray &body)
+{
+    const std::optional<QJsonObject> record = objectOf(body);
+    if (!record)
+        return showNotRecord(body, QStringLiteral("Ответ не JSON; он показан как пришёл"));
+    if (!record->value(u"variables").isObject())
+        return showNotRecord(body, QStringLiteral("Ответ не запись платы: в нём нет объекта variables; он показан как пришёл"));
+
+    QStringList fields;
+    for (const QString &key : {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("hardware")}) {
+        if (record->contains(key))
+            fields << key + QStringLiteral(": ") + JsonTree::valueText(record->value(key));
+    }
+    const QJsonObject variables = record->value(u"variables").toObject();
+    fields << (variables.isEmpty() ? QStringLiteral("переменных нет")
+                                   : QStringLiteral("переменных: %1").arg(variables.size()));
+    m_record->setText(fields.join(QStringLiteral(", ")));
+    m_record->setCursorPosition(0);
+
+    m_variables->setRowCount(0);
+    for (auto it = variables.begin(); it != variables.end(); ++it) {
+        const int row = m_variables->rowCount();
+        m_variables->insertRow(row);
+        m_variables->setItem(row, 0, new QTableWidgetItem(it.key()));
+        m_variables->setItem(row, 1, new QTableWidgetItem(JsonTree::valueText(it.value())));
+    }
+    if (m_variables->rowCount() > 0)
+        m_variables->setCurrentCell(0, 0);
+    m_asItCame->hide();
+    m_variables->show();
+}
+
+void BoardPage::showNotRecord(const QByteArray &body, const QString &why)
+{
+    m_record->setText(why);
+    m_record->setCursorPosition(0);
+    QString text = decoded(QByteArrayView(body).first(qMin(body.size(), kShownBytes)));
+    if (body.size() > kShownBytes)
+        text += QStringLiteral("\n… показаны первые %1 байт из %2").arg(kShownBytes).arg(body.size());
+    m_asItCame->setPlainText(text);
+    m_variables->setRowCount(0);
+    m_variables->hide();
+    m_asItCame->show();
+}
+
+void BoardPage::showVariable(const QString &name, const QByteArray &body)
+{
+    const std::optional<QJsonObject> reply = objectOf(body);
+    if (!reply || !reply->contains(name)) {
+        m_readResult->setText(QStringLiteral("В ответе нет %1: %2").arg(name, quoted(body)));
+        m_readResult->setCursorPosition(0);
+        return;
+    }
+    const QString value = JsonTree::valueText(reply->value(name));
+    for (int row = 0; row < m_variables->rowCount(); ++row) {
+        if (m_variables->item(row, 0)->text() == name)
+            m_variables->item(row, 1)->setText(value);
+    }
+    m_readResult->setText(name + QStringLiteral(": ") + value);
+    m_readResult->setCursorPosition(0);
+}
+
+void BoardPage::showReturnValue(const QByteArray &body)
+{
+    const std::optional<QJsonObject> reply = objectOf(body);
+    if (!reply || !reply->contains(u"return_value"))
+        m_returnValue->setText(QStringLiteral("В ответе нет return_value: %1").arg(quoted(body)));
+    else
+        m_returnValue->setText(QStringLiteral("return_value: ") + JsonTree::valueText(reply->value(u"return_value")));
+    m_returnValue->setCursorPosition(0);
+}

@@ -1,0 +1,446 @@
+#include "tests/pages/ExampleSketch.h"
+#include "tests/support/LoopbackOnly.h"
+#include "tests/support/RunningWindow.h"
+#include "tests/support/SilentResolver.h"
+#include "tests/support/TestHttpServer.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+using Behaviour = TestHttpServer::Behaviour;
+using Handler = std::function<void(int fd, const TestHttpServer::Request &)>;
+
+Q_DECLARE_METATYPE(Handler)
+
+namespace {
+
+enum Column { Time, Request, Outcome, Bytes, Duration };
+
+// A head, then `piece` every `every` until the peer hangs up.
+Handler bodyEvery(const QByteArray &piece, std::chrono::milliseconds every)
+{
+    return [=](int fd, const TestHttpServer::Request &) {
+        if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
+            TestHttpServer::repeatUntilClosed(fd, piece, every);
+    };
+}
+
+} // namespace
+
+// The log as the window fills it: one row per exchange and per "Тест",
+// newest first, its outcome in words, and what its menu does.
+class LogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_server = std::make_unique<TestHttpServer>();
+        makeWindow();
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        m_server.reset();
+    }
+
+    void everyKindOfEndHasItsWords_data()
+    {
+        QTest::addColumn<Behaviour>("behaviour");
+        QTest::addColumn<Handler>("handler");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<qint64>("bytes");
+        QTest::newRow("a reply") << Behaviour::Reply << Handler() << false << "HTTP 200" << qint64(2);
+        QTest::newRow("refused") << Behaviour::Reply << Handler() << true
+                                 << "соединение отклонено" << qint64(0);
+        QTest::newRow("accepted, never answered") << Behaviour::NeverAnswer << Handler() << false << "нет данных 1 с" << qint64(0);
+        QTest::newRow("headers, then silence") << Behaviour::HeadersThenSilence << Handler() << false
+                                               << "HTTP 200, нет данных 1 с" << qint64(0);
+        QTest::newRow("body cut short") << Behaviour::ShortBody << Handler() << false
+                                        << "HTTP 200, ответ короче объявленного" << qint64(2);
+        QTest::newRow("redirect loop") << Behaviour::RedirectLoop << Handler() << false
+                                       << "слишком много перенаправлений" << qint64(0);
+        QTest::newRow("closed with no answer") << Behaviour::Reply
+                                               << Handler([](int, const TestHttpServer::Request &) {}) << false
+                                               << "соединение закрыто без ответа" << qint64(0);
+        QTest::newRow("a head that never ends, 3 s in all")
+            << Behaviour::Reply << Handler([](int fd, const TestHttpServer::Request &) {
+                   if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
+                       TestHttpServer::repeatUntilClosed(fd, "X", 100ms);
+               })
+            << false << "превышено время 3 с" << qint64(0);
+        QTest::newRow("a body that never ends slowly, 3 s in all")
+            << Behaviour::Reply << bodyEvery("d", 100ms) << false << "HTTP 200, превышено время 3 с" << qint64(-1);
+        QTest::newRow("a body that never ends, cut at the limit")
+            << Behaviour::Reply << bodyEvery(QByteArray(64 * 1024, 's'), 0ms) << false
+            << "HTTP 200, ответ обрезан на 16 МиБ" << qint64(16 * 1024 * 1024);
+    }
+
+    void everyKindOfEndHasItsWords()
+    {
+        QFETCH(Behaviour, behaviour);
+        QFETCH(Handler, handler);
+        QFETCH(bool, refused);
+        QFETCH(QString, outcome);
+        QFETCH(qint64, bytes);
+        m_server->setReply(200, "ok");
+        m_server->setBehaviour(behaviour);
+        if (handler)
+            m_server->setHandler(handler);
+        if (refused)
+            RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
+
+        m_form->window->sendPath("/digital/13");
+        m_server->setHandler({});
+        QCOMPARE(rows(), 1);
+        QCOMPARE(cell(0, Request), m_form->url->text());
+        QCOMPARE(cell(0, Outcome), outcome);
+        if (bytes >= 0)
+            QCOMPARE(cell(0, Bytes), QLocale(QLocale::Russian).toString(bytes));
+        QVERIFY(!cell(0, Duration).isEmpty());
+    }
+
+    void anyStatusIsAReply_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+    }
+    void anyStatusIsAReply()
+    {
+        QFETCH(int, status);
+        m_server->setReply(status, "nope");
+        m_form->window->sendPath("/x");
+        QCOMPARE(cell(0, Outcome), QStringLiteral("HTTP %1").arg(status));
+        selectRow(0);
+        QCOMPARE(m_replyText->toPlainText(), QStringLiteral("nope"));
+    }
+
+    void aNameNotFound()
+    {
+        ENTER_LOOPBACK_ONLY();
+        inside();
+        RunningWindow::retype(m_form->host, QStringLiteral("nosuchboard.invalid"));
+        m_form->window->sendPath("/digital/13");
+        QCOMPARE(cell(0, Outcome), QStringLiteral("имя не найдено"));
+        QCOMPARE(cell(0, Request), QStringLiteral("http://nosuchboard.invalid:%1/digital/13").arg(m_server->port()));
+    }
+
+    void aLookupPastTheConnectLimit()
+    {
+        ENTER_LOOPBACK_ONLY();
+        ENTER_SILENT_RESOLVER();
+        // Nothing can arrive before a connection: the connect limit ends it,
+        // as long as the stall limit is not the shorter one.
+        MainWindow::Settings settings = RunningWindow::shortTimeouts();
+        settings.http.stallTimeout = 2 * settings.http.connectTimeout;
+        inside(settings);
+        RunningWindow::retype(m_form->host, QString::fromLatin1(kNameOnlyDnsKnows));
+        m_form->window->sendPath("/digital/13");
+        QCOMPARE(cell(0, Outcome), QStringLiteral("нет соединения за 1 с"));
+    }
+
+    // A typed URL's GETs are logged too, and so is one that never left.
+    void theUrlBoxOwnGetsAreLogged()
+    {
+        const QString url = QString::fromLatin1(m_server->baseUrl()) + "/typed";
+        RunningWindow::paste(m_form->url, url);
+        RunningWindow::paste(m_form->url, QStringLiteral("ftp://127.0.0.1/x"));
+        QCOMPARE(m_server->requestCount(), 1);
+        QCOMPARE(rows(), 2);
+        QCOMPARE(cell(0, Request), QStringLiteral("ftp://127.0.0.1/x"));
+        QCOMPARE(cell(0, Outcome), QStringLiteral("не отправлен: адрес не http:// и не https://"));
+        QCOMPARE(cell(1, Request), url);
+        QCOMPARE(cell(1, Outcome), QStringLiteral("HTTP 200"));
+    }
+
+    void aTestIsLoggedWithItsAddress_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("echoIgnored");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QStringList>("outcomes");
+        QTest::newRow("answered") << "127.0.0.1" << false << QStringList{"/", "Тест 127.0.0.1"}
+                                  << QStringList{"HTTP 200", "эхо пришло за 1 мс"};
+        QTest::newRow("echo ignored") << "127.0.0.1" << true << QStringList{"Тест 127.0.0.1"}
+                                      << QStringList{"нет эха за 1 мс"};
+        QTest::newRow("a name that does not resolve") << "nosuchboard.invalid" << false
+                                                      << QStringList{"Тест nosuchboard.invalid"}
+                                                      << QStringList{"имя не найдено"};
+    }
+
+    void aTestIsLoggedWithItsAddress()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, echoIgnored);
+        QFETCH(QStringList, requests);
+        QFETCH(QStringList, outcomes);
+        ENTER_LOOPBACK_ONLY(.echoIgnored = echoIgnored);
+        inside();
+        RunningWindow::retype(m_form->host, host);
+        m_form->url->setText(QStringLiteral("url before"));
+        const int before = rows();
+        QTest::mouseClick(m_form->testButton, Qt::LeftButton);
+        QCOMPARE(rows() - before, requests.size());
+        for (int r = 0; r < requests.size(); ++r) {
+            QVERIFY2(cell(r, Request).endsWith(requests[r]), qPrintable(cell(r, Request)));
+            QCOMPARE(cell(r, Outcome), outcomes[r]);
+        }
+        // The main page stays as silent as ever.
+        if (requests.size() == 1)
+            QCOMPARE(m_form->url->text(), QStringLiteral("url before"));
+    }
+
+    void eachRowSpeaksItsRequestAndOutcome()
+    {
+        ENTER_LOOPBACK_ONLY(.echoIgnored = true);
+        inside();
+        m_form->window->sendPath("/digital/13");
+        RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
+        m_form->window->sendPath("/digital/5");
+        QTest::mouseClick(m_form->testButton, Qt::LeftButton);
+        showLog();
+
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list);
+        QVERIFY(list);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Журнал запросов"));
+        QAccessibleTableInterface *table = list->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(rows(), 3);
+        // A tree view lays out new rows when the loop next runs.
+        QTRY_COMPARE(table->rowCount(), 3);
+        const QStringList expected[] = {
+            {QStringLiteral("Тест 127.0.0.1"), QStringLiteral("нет эха за 1 мс")},
+            {QStringLiteral("/digital/5"), QStringLiteral("соединение отклонено")},
+            {QStringLiteral("/digital/13"), QStringLiteral("HTTP 200")},
+        };
+        for (int r = 0; r < 3; ++r) {
+            QAccessibleInterface *first = table->cellAt(r, 0);
+            QVERIFY(first);
+            const QString spoken = first->text(QAccessible::Name);
+            for (const QString &part : expected[r])
+                QVERIFY2(spoken.contains(part), qPrintable(spoken));
+        }
+    }
+
+    void theSelectedRowShowsItsReply_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("jsonState");
+        QTest::addColumn<QStringList>("tree"); // key=value of the top rows
+        const ExampleSketch sketch;
+        QTest::newRow("the record") << sketch.record << QString::fromLatin1(sketch.record).replace("\r\n", "\n")
+                                    << "Ответ как JSON:"
+                                    << QStringList{"connected=true", "hardware=esp8266", "id=1", "name=aRest", "variables={2}"};
+        QTest::newRow("an array") << QByteArray("[1, \"a\", [true]]") << "[1, \"a\", [true]]" << "Ответ как JSON:"
+                                  << QStringList{"[0]=1", "[1]=a", "[2]=[1]"};
+        QTest::newRow("not JSON") << QByteArray("Привет\r\n") << "Привет\n" << "Ответ не JSON" << QStringList{};
+        QTest::newRow("empty") << QByteArray() << "" << "Ответ пуст" << QStringList{};
+    }
+
+    void theSelectedRowShowsItsReply()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        QFETCH(QString, jsonState);
+        QFETCH(QStringList, tree);
+        m_server->setReply(200, body);
+        m_form->window->sendPath("/");
+        m_server->setReply(200, "other");
+        m_form->window->sendPath("/other");
+        selectRow(1);
+        QCOMPARE(m_replyText->toPlainText(), text);
+        QCOMPARE(m_jsonState->text(), jsonState);
+        QStringList top;
+        for (int i = 0; i < m_json->topLevelItemCount(); ++i)
+            top << m_json->topLevelItem(i)->text(0) + u'=' + m_json->topLevelItem(i)->text(1);
+        QCOMPARE(top, tree);
+    }
+
+    void aRowWithoutReplySaysWhy()
+    {
+        RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
+        m_form->window->sendPath("/digital/13");
+        selectRow(0);
+        QCOMPARE(m_replyText->toPlainText(), QStringLiteral("Ответа нет: соединение отклонено"));
+        QCOMPARE(m_json->topLevelItemCount(), 0);
+        QVERIFY(!action("copyReply")->isEnabled());
+        QVERIFY(action("resend")->isEnabled());
+    }
+
+    void theMenuCopies_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("clipboard"); // %1: the base URL
+        QTest::newRow("URL") << "copyUrl" << "%1/led?params=it's 1";
+        QTest::newRow("reply") << "copyReply" << "{\"return_value\": 1}\r\n";
+        QTest::newRow("curl") << "copyCurl"
+                              << "curl --path-as-is --proto '=http,https' -L --max-redirs 10 -A 'Mozilla/4.0 (compatible; "
+                                 "MSIE 6.0; Windows NT 5.0)' -H 'Cache-Control: no-cache' -H 'Pragma: no-cache' "
+                                 "'%1/led?params=it'\\''s%201'";
+    }
+
+    void theMenuCopies()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, clipboard);
+        m_server->setReply(200, "{\"return_value\": 1}\r\n");
+        m_form->window->sendPath("/led?params=it's 1");
+        m_server->setReply(200, "newer");
+        m_form->window->sendPath("/newer");
+        selectRow(1);
+        QApplication::clipboard()->clear();
+        this->action(action)->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), clipboard.replace(QStringLiteral("%1"), QString::fromLatin1(m_server->baseUrl())));
+    }
+
+    // The copied command, run by a POSIX shell, sends what the window sent.
+    void theCurlCommandRepeatsTheRequest_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << "/digital/13";
+        QTest::newRow("quotes, spaces, non-ASCII") << "/led?params=it's \"1\" жёлто $HOME `x` \\";
+        QTest::newRow("dot segments and %") << "/a/../b/./c?x=%31%%";
+    }
+
+    void theCurlCommandRepeatsTheRequest()
+    {
+        QFETCH(QString, path);
+        const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+        if (curl.isEmpty())
+            QSKIP("no curl here");
+        m_form->window->sendPath(path);
+        const TestHttpServer::Request ours = m_server->lastRequest();
+        selectRow(0);
+        action("copyCurl")->trigger();
+
+        QProcess shell;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+            env.remove(QString::fromLatin1(name));
+        shell.setProcessEnvironment(env);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QApplication::clipboard()->text() + " -s -o /dev/null"});
+        QVERIFY(shell.waitForFinished(10000));
+        QCOMPARE(shell.exitCode(), 0);
+        QCOMPARE(m_server->requestCount(), 2);
+        const TestHttpServer::Request theirs = m_server->lastRequest();
+        QCOMPARE(theirs.target, ours.target);
+        for (const QByteArray &header : {QByteArray("User-Agent"), QByteArray("Cache-Control"), QByteArray("Pragma")})
+            QCOMPARE(theirs.header(header), ours.header(header));
+    }
+
+    void repeatSendsTheUrlAgain()
+    {
+        m_server->setReply(200, "first");
+        m_form->window->sendPath("/digital/4/1");
+        m_form->window->sendPath("/digital/5");
+        selectRow(1);
+        m_server->setReply(200, "again");
+        action("resend")->trigger();
+        QCOMPARE(m_server->requestCount(), 3);
+        QCOMPARE(m_server->lastRequest().target, QByteArray("/digital/4/1"));
+        QCOMPARE(m_form->url->text(), QString::fromLatin1(m_server->baseUrl() + "/digital/4/1"));
+        QCOMPARE(m_form->reply->text(), QStringLiteral("again"));
+        QCOMPARE(rows(), 3);
+        QCOMPARE(cell(0, Request), m_form->url->text());
+    }
+
+    // The menu a right click opens, and the same from the keyboard's menu key.
+    void theMenuOpensOnTheRow()
+    {
+        ENTER_LOOPBACK_ONLY(.echoIgnored = true);
+        inside();
+        m_form->window->sendPath("/digital/13");
+        QTest::mouseClick(m_form->testButton, Qt::LeftButton);
+        showLog();
+        QStringList seen;
+        bool enabled[2] = {};
+        for (int row : {0, 1}) {
+            selectRow(row);
+            QTimer::singleShot(0, this, [&, row] {
+                QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                seen.clear();
+                for (QAction *a : menu->actions())
+                    seen << a->text();
+                enabled[row] = menu->actions().last()->isEnabled();
+                menu->close();
+            });
+            const QPoint at = m_list->visualRect(m_list->currentIndex()).center();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, at, m_list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(m_list->viewport(), &event);
+            QCOMPARE(seen, (QStringList{"Копировать URL", "Копировать ответ", "Копировать команду curl", "Повторить"}));
+        }
+        QCOMPARE(enabled[0], false); // the "Тест" row: nothing to send again
+        QCOMPARE(enabled[1], true);
+    }
+
+private:
+    void inside(const MainWindow::Settings &settings = RunningWindow::shortTimeouts())
+    {
+        m_server = std::make_unique<TestHttpServer>();
+        makeWindow(settings);
+    }
+
+    void makeWindow(const MainWindow::Settings &settings = RunningWindow::shortTimeouts())
+    {
+        m_form.reset();
+        m_form = std::make_unique<RunningWindow>(settings);
+        m_form->pointAt(m_server->port());
+        m_log = m_form->find<QGroupBox>("logPage");
+        QVERIFY(m_log);
+        showLog(); // its views are made when it is first shown
+        m_list = m_log->findChild<QTreeView *>("logList");
+        m_replyText = m_log->findChild<QPlainTextEdit *>("logReply");
+        m_jsonState = m_log->findChild<QLabel *>("logJsonState");
+        m_json = m_log->findChild<QTreeWidget *>("logJson");
+        QVERIFY(m_list && m_replyText && m_jsonState && m_json);
+    }
+
+    void showLog()
+    {
+        QTabBar *bar = m_form->tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        QVERIFY(m_log->isVisible());
+    }
+
+    void selectRow(int row)
+    {
+        showLog();
+        const QModelIndex index = m_list->model()->index(row, Request);
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, m_list->visualRect(index).center());
+        QCOMPARE(m_list->currentIndex().row(), row);
+    }
+
+    QAction *action(const QString &name) const { return m_list->findChild<QAction *>(name); }
+    int rows() const { return m_list->model()->rowCount(); }
+    QString cell(int row, int column) const { return m_list->model()->index(row, column).data().toString(); }
+
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<RunningWindow> m_form;
+    QGroupBox *m_log = nullptr;
+    QTreeView *m_list = nullptr;
+    QPlainTextEdit *m_replyText = nullptr;
+    QLabel *m_jsonState = nullptr;
+    QTreeWidget *m_json = nullptr;
+};
+
+QTEST_MAIN(LogTest)
+#include "tst_log.moc"
