@@ -1,17 +1,16 @@
 #include "app/Look.h"
 
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QFontMetrics>
+#include <QStringList>
 
 namespace {
 
-// Installed, and as narrow as the face the layout was drawn in: the widest
-// row label fits its room, so that no label runs under the next button.
+// As narrow as the face the layout was drawn in: the widest row label fits
+// its room, so that no label runs under the next button.
 bool standsIn(const QFont &font)
 {
-    return QFontInfo(font).family() == font.family()
-           && QFontMetrics(font).horizontalAdvance(QStringLiteral("GPIO16")) <= Look::kLabelRoom;
+    return QFontMetrics(font).horizontalAdvance(QStringLiteral("GPIO16")) <= Look::kLabelRoom;
 }
 
 } // namespace
@@ -19,12 +18,15 @@ bool standsIn(const QFont &font)
 QFont Look::font()
 {
     static const QFont font = [] {
+        // Only installed faces are measured: matching one that is not there
+        // makes the font database load stand-ins, at a cost start-up shows.
         // Wine and Windows know the first three; Debian's fonts-liberation
         // and fonts-dejavu-extra the others.
+        const QStringList installed = QFontDatabase::families();
         for (const char *family : {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Liberation Sans Narrow",
                                    "DejaVu Sans Condensed"}) {
             const QFont candidate(QString::fromLatin1(family), 8);
-            if (standsIn(candidate))
+            if (installed.contains(candidate.family()) && standsIn(candidate))
                 return candidate;
         }
         QFont fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont);

@@ -5,12 +5,10 @@
 BoardClient::BoardClient(const Http::Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
-    , m_worker(new QObject)
+    , m_worker(std::make_unique<QObject>())
 {
     m_thread.setObjectName(QStringLiteral("BoardClient"));
     m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
 }
 
 BoardClient::~BoardClient()
@@ -22,7 +20,10 @@ BoardClient::~BoardClient()
 
 void BoardClient::get(const QString &url)
 {
-    QMetaObject::invokeMethod(m_worker, [this, url] {
+    // Started at the first request, not with the window: start-up shows it.
+    if (!m_thread.isRunning())
+        m_thread.start();
+    QMetaObject::invokeMethod(m_worker.get(), [this, url] {
         Http::Result result = Http::get(url, m_options, &m_cancel);
         // Dropped, with this object, if it is gone by then.
         QMetaObject::invokeMethod(this, [this, url, result = std::move(result)] {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <memory>
+
 // Runs the HTTP GETs of the window, one at a time, in a thread of its own,
 // so that the window goes on painting while a board is slow.
 class BoardClient : public QObject
@@ -31,5 +33,5 @@ private:
     Http::Options m_options;
     Http::Cancel m_cancel;
     QThread m_thread;
-    QObject *m_worker; // lives in m_thread: what is invoked on it runs there
+    std::unique_ptr<QObject> m_worker; // lives in m_thread, once it runs: what is invoked on it runs there
 };

@@ -42,12 +42,10 @@ LinkProbe::LinkProbe(const Settings &settings, std::unique_ptr<IcmpEchoer> echoe
     : QObject(parent)
     , m_settings(settings)
     , m_echoer(std::move(echoer))
-    , m_worker(new QObject)
+    , m_worker(std::make_unique<QObject>())
 {
     m_thread.setObjectName(QStringLiteral("LinkProbe"));
     m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
 }
 
 LinkProbe::~LinkProbe()
@@ -59,7 +57,10 @@ LinkProbe::~LinkProbe()
 
 void LinkProbe::probe(const QString &host)
 {
-    QMetaObject::invokeMethod(m_worker, [this, host] {
+    // Started at the first probe, not with the window: start-up shows it.
+    if (!m_thread.isRunning())
+        m_thread.start();
+    QMetaObject::invokeMethod(m_worker.get(), [this, host] {
         const Result result = run(*m_echoer, host, m_settings, &m_cancel);
         QMetaObject::invokeMethod(this, [this, result] {
             qCInfo(lcBoard).noquote().nospace() << "Тест " << result.host << " (" << result.address << "): "

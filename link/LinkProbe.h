@@ -57,5 +57,5 @@ private:
     std::unique_ptr<IcmpEchoer> m_echoer; // used in m_thread only
     Cancel m_cancel;
     QThread m_thread;
-    QObject *m_worker; // lives in m_thread
+    std::unique_ptr<QObject> m_worker; // lives in m_thread, once it runs
 };
