@@ -1,3 +1,4 @@
+#include "tests/tools/Utf8.h"
 #include "tools/board/BoardState.h"
 #include "tools/board/LogLine.h"
 
@@ -24,27 +25,6 @@ void check(bool ok)
 constexpr std::string_view kOlderTrailer = "\"id\": \"1\", \"name\": \"aRest\", \"connected\": true}\r\n";
 constexpr std::string_view kNewerTrailer =
     "\"id\": \"1\", \"name\": \"aRest\", \"hardware\": \"esp8266\", \"connected\": true}\r\n";
-
-std::string utf8(std::uint32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 std::string unescaped(std::string_view line)
 {

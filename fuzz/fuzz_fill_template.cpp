@@ -1,5 +1,5 @@
-#include "fuzz/FuzzText.h"
 #include "arest/PathTemplate.h"
+#include "fuzz/FuzzText.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
-#include "fuzz/FuzzText.h"
 #include "arest/IrCode.h"
+#include "fuzz/FuzzText.h"
 
 #include <cstdlib>
 

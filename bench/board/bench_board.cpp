@@ -4,9 +4,9 @@
 // dropped), and whether 10,000 requests are all answered, in flat memory,
 // while nobody reads its log. Loopback only.
 #include "bench/common/Figures.h"
-#include "tests/tools/IdleClients.h"
 #include "net/TcpListener.h"
 #include "net/UniqueFd.h"
+#include "tests/tools/IdleClients.h"
 
 #include <fcntl.h>
 #include <poll.h>

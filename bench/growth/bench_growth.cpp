@@ -8,8 +8,8 @@
 #include "bench/common/LocalServer.h"
 #include "bench/common/ProcessStats.h"
 #include "link/HttpExchange.h"
-#include "tests/support/RunningWindow.h"
 #include "link/LinkProbe.h"
+#include "tests/support/RunningWindow.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <QApplication>

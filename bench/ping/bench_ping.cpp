@@ -2,9 +2,9 @@
 // when allowed, in a loopback-only network namespace of its own where
 // datagram ping sockets are opened to every group. Nothing leaves loopback.
 #include "bench/common/Figures.h"
-#include "tests/support/LoopbackOnly.h"
 #include "bench/common/ProcessStats.h"
 #include "link/LinkProbe.h"
+#include "tests/support/LoopbackOnly.h"
 
 #include <chrono>
 #include <cstdio>

@@ -9,8 +9,8 @@
 #include "bench/common/BareCurl.h"
 #include "bench/common/Figures.h"
 #include "bench/common/LocalServer.h"
-#include "tests/support/RunningWindow.h"
 #include "bench/startup/WidgetDump.h"
+#include "tests/support/RunningWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>

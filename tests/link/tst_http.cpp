@@ -2,13 +2,13 @@
 #include "link/CurlGlobal.h"
 #include "link/CurlOptions.h"
 #include "link/HttpExchange.h"
-#include "tests/support/LoopbackOnly.h"
 #include "link/NameLookup.h"
-#include "tests/support/SilentResolver.h"
 #include "net/SocketApi.h"
 #include "net/TcpListener.h"
-#include "tests/support/TestHttpServer.h"
 #include "net/WakePipe.h"
+#include "tests/support/LoopbackOnly.h"
+#include "tests/support/SilentResolver.h"
+#include "tests/support/TestHttpServer.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -1,8 +1,8 @@
 #include "link/Cancel.h"
 #include "link/IcmpSocketEchoer.h"
+#include "link/LinkProbe.h"
 #include "tests/support/LoopbackOnly.h"
 #include "tests/support/SilentResolver.h"
-#include "link/LinkProbe.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "link/IcmpPacket.h"
-#include "tests/support/LoopbackOnly.h"
 #include "link/LinkProbe.h"
+#include "tests/support/LoopbackOnly.h"
 
 #include <QTest>
 

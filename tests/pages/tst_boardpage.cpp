@@ -17,19 +17,6 @@ namespace {
 
 const QByteArray kTail = "\"id\": \"1\", \"name\": \"aRest\", \"hardware\": \"esp8266\", \"connected\": true}" "\r\n";
 
-// Types over the box's text as a user would; QTest::keyClicks takes only
-// Latin-1, so other characters come as key events carrying their text.
-void typeOver(QLineEdit *box, const QString &text)
-{
-    RunningWindow::retype(box, {});
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(box, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 } // namespace
 
 class BoardTest : public QObject
@@ -245,8 +232,8 @@ private slots:
         QFETCH(QString, params);
         QFETCH(QString, urlPath);
         QFETCH(QByteArray, target);
-        typeOver(m_function, name);
-        typeOver(m_params, params);
+        RunningWindow::typeOver(m_function, name);
+        RunningWindow::typeOver(m_params, params);
         QTest::mouseClick(m_call, Qt::LeftButton);
         QCOMPARE(m_server->requestCount(), 1);
         QCOMPARE(m_server->lastRequest().target, target);
@@ -280,8 +267,8 @@ private slots:
         m_sketch.serveOn(*m_server);
         if (refused)
             RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
-        typeOver(m_function, QStringLiteral("led"));
-        typeOver(m_params, QStringLiteral("1"));
+        RunningWindow::typeOver(m_function, QStringLiteral("led"));
+        RunningWindow::typeOver(m_params, QStringLiteral("1"));
         QTest::mouseClick(m_call, Qt::LeftButton);
         QCOMPARE(m_returnValue->text(), shown);
     }

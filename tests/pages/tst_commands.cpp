@@ -24,19 +24,6 @@ T *control(QWidget *window, const QString &path)
     return panel ? panel->findChild<T *>(parts[1]) : nullptr;
 }
 
-// Types over the box's text as a user would; QTest::keyClicks takes only
-// Latin-1, so other characters come as key events carrying their text.
-void typeOver(QLineEdit *box, const QString &text)
-{
-    RunningWindow::retype(box, {});
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(box, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 } // namespace
 
 class CommandsTest : public QObject
@@ -123,7 +110,7 @@ private slots:
         QFETCH(QByteArray, target);
         auto *edit = control<QLineEdit>(m_form->window, box);
         QVERIFY(edit);
-        typeOver(edit, typed);
+        RunningWindow::typeOver(edit, typed);
         QCOMPARE(edit->text(), typed);
 
         QTest::mouseClick(control<QPushButton>(m_form->window, button), Qt::LeftButton);

@@ -44,6 +44,17 @@ void RunningWindow::retype(QLineEdit *box, const QString &text)
         QTest::keyClicks(box, text);
 }
 
+void RunningWindow::typeOver(QLineEdit *box, const QString &text)
+{
+    retype(box, {});
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(box, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 MainWindow::Settings RunningWindow::shortTimeouts()
 {
     MainWindow::Settings s;

@@ -22,6 +22,9 @@ public:
 
     // Selects all of the box's text and types `text` over it, as a user would.
     static void retype(QLineEdit *box, const QString &text);
+    // The same, for any text: QTest::keyClicks takes only Latin-1, so other
+    // characters come as key events carrying their text.
+    static void typeOver(QLineEdit *box, const QString &text);
     // Replaces the box's whole text in one change, as a paste does.
     static void paste(QLineEdit *box, const QString &text);
     void pointAt(quint16 port) { retype(host, QStringLiteral("127.0.0.1")); retype(portBox, QString::number(port)); }

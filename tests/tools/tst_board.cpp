@@ -1,5 +1,5 @@
-#include "tools/board/BoardState.h"
 #include "tests/tools/BoardBytes.h"
+#include "tools/board/BoardState.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,5 +1,6 @@
-#include "tools/board/BoardOptions.h"
 #include "tests/tools/BoardBytes.h"
+#include "tests/tools/Utf8.h"
+#include "tools/board/BoardOptions.h"
 #include "tools/board/LogLine.h"
 #include "tools/board/LogWriter.h"
 
@@ -34,26 +35,9 @@ private slots:
 
 namespace {
 
-// By hand: Qt's conversions take a leading U+FEFF for a byte order mark.
-QByteArray utf8(char32_t c)
+QByteArray utf8Bytes(char32_t c)
 {
-    QByteArray out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
+    return QByteArray::fromStdString(utf8(c));
 }
 
 // Undoes the log's escapes; the input back, if they say exactly what came.
@@ -75,7 +59,7 @@ QByteArray unescaped(const QByteArray &line)
             const uint value = line.mid(i + 2, digits).toUInt(&ok, 16);
             if (!ok)
                 return "bad escape at " + QByteArray::number(i);
-            out += kind == 'x' ? QByteArray(1, char(value)) : utf8(char32_t(value));
+            out += kind == 'x' ? QByteArray(1, char(value)) : utf8Bytes(char32_t(value));
             i += 1 + digits;
         } else {
             return "bad escape at " + QByteArray::number(i);
@@ -162,7 +146,7 @@ void TestBoardInput::logsOnlyWhatATerminalShows()
         for (int k = random.bounded(12); k > 0; --k) {
             // Now and then a whole character from anywhere in Unicode.
             input += random.bounded(3) ? kPieces[random.bounded(int(kPieces.size()))]
-                                       : utf8(char32_t(random.bounded(0x110000)));
+                                       : utf8Bytes(char32_t(random.bounded(0x110000)));
         }
         const QByteArray printed = bytes(LogLine::escaped(text(input)));
         const QString shown = QString::fromUtf8(printed);

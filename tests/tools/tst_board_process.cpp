@@ -1,10 +1,10 @@
-#include "tools/board/BoardServer.h"
-#include "tools/board/ClientConnection.h"
 #include "link/HttpExchange.h"
-#include "tests/tools/IdleClients.h"
-#include "tools/board/LogLine.h"
 #include "net/TcpListener.h"
 #include "net/UniqueFd.h"
+#include "tests/tools/IdleClients.h"
+#include "tools/board/BoardServer.h"
+#include "tools/board/ClientConnection.h"
+#include "tools/board/LogLine.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

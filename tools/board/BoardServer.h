@@ -1,8 +1,8 @@
 #pragma once
 
+#include "net/TcpListener.h"
 #include "tools/board/BoardState.h"
 #include "tools/board/LogWriter.h"
-#include "net/TcpListener.h"
 
 #include <chrono>
 #include <cstddef>
