@@ -1,4 +1,4 @@
-#include "app/ReplyText.h"
+#include "arest/ReplyText.h"
 
 #include <cstdlib>
 

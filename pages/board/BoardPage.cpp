@@ -2,6 +2,7 @@
 
 #include "arest/Arest.h"
 #include "arest/PathTemplate.h"
+#include "arest/ReplyText.h"
 #include "pages/log/JsonTree.h"
 #include "widgets/Controls.h"
 
@@ -23,19 +24,10 @@ namespace {
 constexpr qsizetype kShownBytes = 256 * 1024;
 constexpr qsizetype kQuoted = 120;
 
-QString decoded(QByteArrayView bytes)
-{
-#ifdef Q_OS_WIN
-    return QString::fromLocal8Bit(bytes);
-#else
-    return QString::fromUtf8(bytes);
-#endif
-}
-
 // A reply's head on one line, for a message.
 QString quoted(const QByteArray &body)
 {
-    QString text = decoded(QByteArrayView(body).first(qMin(body.size(), 4 * kQuoted))).simplified();
+    QString text = ReplyText::decode(QByteArrayView(body).first(qMin(body.size(), 4 * kQuoted))).simplified();
     if (text.size() > kQuoted)
         text = text.left(kQuoted - 1) + u'…';
     return text.isEmpty() ? QStringLiteral("ответ пуст") : text;
@@ -225,7 +217,7 @@ void BoardPage::showNotRecord(const QByteArray &body, const QString &why)
 {
     m_record->setText(why);
     m_record->setCursorPosition(0);
-    QString text = decoded(QByteArrayView(body).first(qMin(body.size(), kShownBytes)));
+    QString text = ReplyText::decode(QByteArrayView(body).first(qMin(body.size(), kShownBytes)));
     if (body.size() > kShownBytes)
         text += QStringLiteral("\n… показаны первые %1 байт из %2").arg(kShownBytes).arg(body.size());
     m_asItCame->setPlainText(text);

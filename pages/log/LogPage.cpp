@@ -1,5 +1,6 @@
 #include "pages/log/LogPage.h"
 
+#include "arest/ReplyText.h"
 #include "pages/log/CurlCommand.h"
 #include "pages/log/JsonTree.h"
 #include "pages/log/LogModel.h"
@@ -16,16 +17,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// As the reply box decodes a reply: the system's 8-bit encoding.
-QString decoded(QByteArrayView bytes)
-{
-#ifdef Q_OS_WIN
-    return QString::fromLocal8Bit(bytes);
-#else
-    return QString::fromUtf8(bytes);
-#endif
-}
 
 QAction *addMenuAction(QWidget *to, const QString &objectName, const QString &caption)
 {
@@ -101,7 +92,7 @@ void LogPage::build()
 
     connect(m_copyUrl, &QAction::triggered, this, [this] { copy(m_model->entry(currentRow()).url); });
     connect(m_copyReply, &QAction::triggered, this, [this] {
-        copy(decoded(m_model->entry(currentRow()).reply));
+        copy(ReplyText::decode(m_model->entry(currentRow()).reply));
     });
     connect(m_copyCurl, &QAction::triggered, this, [this] {
         copy(CurlCommand::forUrl(m_model->entry(currentRow()).url));
@@ -164,7 +155,7 @@ void LogPage::showCurrent()
         m_jsonState->clear();
         return;
     }
-    QString text = decoded(QByteArrayView(e.reply).first(qMin(e.reply.size(), kShownBytes)));
+    QString text = ReplyText::decode(QByteArrayView(e.reply).first(qMin(e.reply.size(), kShownBytes)));
     if (e.reply.size() > kShownBytes)
         text += QStringLiteral("\n… показаны первые %1 байт из %2; весь ответ копирует «Копировать ответ»")
                     .arg(QLocale(QLocale::Russian).toString(kShownBytes), QLocale(QLocale::Russian).toString(e.reply.size()));

@@ -10,7 +10,7 @@
 #include "tests/support/SilentResolver.h"
 #include "tests/support/TestHttpServer.h"
 
-#ifdef Q_OS_WIN
+#ifdef _WIN32
 #include <windows.h>
 #endif
 
@@ -246,7 +246,7 @@ private slots:
         QVERIFY(!req.hasHeader("Range"));
         QVERIFY(!req.hasHeader("Authorization"));
 
-#ifndef Q_OS_WIN // there libcurl is linked as usual
+#ifndef _WIN32 // there libcurl is linked as usual
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));
         QVERIFY(maps.readAll().contains("libcurl.so.4"));
@@ -570,7 +570,7 @@ private slots:
         QCOMPARE(r.failure, Http::Failure::Stalled);
         QVERIFY2(ms >= 900 && ms < 5000, qPrintable(QString::number(ms)));
 
-#ifdef Q_OS_WIN
+#ifdef _WIN32
         // Windows counts a connection's bytes (SIO_TCP_INFO); Wine does not.
         if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
             QSKIP("Wine does not count a connection's bytes for a head line not yet whole");
@@ -663,7 +663,7 @@ private slots:
     // A connection that is never taken: the listener's queue is full.
     void aCancelEndsAConnectAtOnce()
     {
-#ifdef Q_OS_WIN
+#ifdef _WIN32
         QSKIP("a full queue refuses at once on Windows");
 #endif
         RawServer server(TcpListener::Loopback::V4, {}, false, 0);
@@ -854,7 +854,7 @@ private slots:
     // the connection that was made show that it lives.
     void theStallLimitWatchesTheConnectionMade()
     {
-#ifdef Q_OS_WIN
+#ifdef _WIN32
         QSKIP("a full queue refuses at once on Windows");
 #endif
         std::atomic<bool> filled{false};
@@ -908,7 +908,7 @@ private slots:
         QCOMPARE(r.body, QByteArray("ok"));
     }
 
-#ifndef Q_OS_WIN
+#ifndef _WIN32
     // A proxy named in the environment, as libcurl reads it: its name is
     // looked up here when libcurl asks for it, the board's never (only the
     // proxy knows it), and libcurl looks up nothing itself.

@@ -7,6 +7,9 @@
 // encoding (UTF-8 on Linux, the ANSI code page on Windows).
 namespace ReplyText {
 
+// The text of `bytes`, whole.
+QString decode(QByteArrayView bytes);
+
 // The text of `bytes`, or, when that is longer than `limit` characters, its
 // first limit - 1 characters and "…", never half a character; `cut` tells
 // which. Only the head that can be shown is decoded.

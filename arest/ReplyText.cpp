@@ -1,20 +1,8 @@
-#include "app/ReplyText.h"
+#include "arest/ReplyText.h"
 
 #include <QStringDecoder>
 
 namespace {
-
-// Qt takes the system's 8-bit encoding to be UTF-8 on every Unix, and there
-// fromUtf8 decodes in one pass, where fromLocal8Bit also fills a buffer it
-// then throws away: twice the size of the text again, for a reply of megabytes.
-QString fromSystemEncoding(QByteArrayView bytes)
-{
-#ifdef _WIN32
-    return QString::fromLocal8Bit(bytes);
-#else
-    return QString::fromUtf8(bytes);
-#endif
-}
 
 // The same encoding, for a head of the bytes: a decoder that keeps state
 // holds back a sequence cut at the end rather than show it as garbage.
@@ -30,6 +18,18 @@ QString headFromSystemEncoding(QByteArrayView bytes)
 
 } // namespace
 
+// Qt takes the system's 8-bit encoding to be UTF-8 on every Unix, and there
+// fromUtf8 decodes in one pass, where fromLocal8Bit also fills a buffer it
+// then throws away: twice the size of the text again, for a reply of megabytes.
+QString ReplyText::decode(QByteArrayView bytes)
+{
+#ifdef _WIN32
+    return QString::fromLocal8Bit(bytes);
+#else
+    return QString::fromUtf8(bytes);
+#endif
+}
+
 QString ReplyText::head(const QByteArray &bytes, qsizetype limit, bool *cut)
 {
     *cut = false;
@@ -38,8 +38,8 @@ QString ReplyText::head(const QByteArray &bytes, qsizetype limit, bool *cut)
     // sequence's tail) hold all that is shown of a longer text.
     const qsizetype enough = 3 * limit + 3;
     if (limit < 0 || bytes.size() <= limit)
-        return fromSystemEncoding(bytes);
-    QString text = bytes.size() <= enough ? fromSystemEncoding(bytes)
+        return decode(bytes);
+    QString text = bytes.size() <= enough ? decode(bytes)
                                           : headFromSystemEncoding(QByteArrayView(bytes).first(enough));
     if (text.size() <= limit && bytes.size() <= enough)
         return text;
