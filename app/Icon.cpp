@@ -1,10 +1,11 @@
 #include "Icon.h"
 
-#include <QPixmap>
-
 QIcon korvaneIcon()
 {
-    // The alias has no suffix; naming the format spares a MIME database
-    // lookup, which costs more at start-up than the whole icon.
-    return QIcon(QPixmap(QStringLiteral(":/ICON0"), "PNG"));
+    // Each size is read only when something draws it; the suffix names the
+    // format, which spares a look at the content.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/ICON0/%1.png").arg(size), QSize(size, size));
+    return icon;
 }
