@@ -148,7 +148,8 @@ result() {
 suite_summary() {
   local dir=$1 label=$2 log=$1/Testing/Temporary/LastTest.log
   local tests cases line
-  tests=$(grep -c '^[0-9]*/[0-9]* Test: ' "$log" || true)
+  # A disabled test is listed with an empty command.
+  tests=$(grep '^Command: ' "$log" | grep -vc '^Command: ""$' || true)
   cases=$(tr -d '\r' < "$log" | awk '/^Totals: / { n += $2 + $6 } END { print n + 0 }')
   echo "$label: $tests tests passed, $cases cases in them"
   result "pass	$label ($tests tests, $cases cases)"

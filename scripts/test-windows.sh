@@ -43,7 +43,7 @@ cmp -s /usr/share/qt6/translations/qtbase_ru.qm "$folder/translations/qtbase_ru.
 # the program does.
 copy=$fresh/with-test
 cp -r "$folder" "$copy"
-cp "$WIN_BUILD/tests/tst_entry.exe" "$WIN_CACHE/qt/bin/Qt6Test.dll" "$copy/"
+cp "$(find "$WIN_BUILD" -name tst_entry.exe | head -n 1)" "$WIN_CACHE/qt/bin/Qt6Test.dll" "$copy/"
 
 # "Тест" pings first, and under Wine the echo needs a Linux ICMP socket, which
 # a user outside a namespace of their own may lack.
