@@ -60,8 +60,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvane developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Added to what the library scan finds: Qt's own Russian texts, which the
-# program loads as a file at start-up.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+# program loads as a file at start-up, and the sysctl that applies the ping
+# range at install and at boot.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, procps")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)

@@ -95,7 +95,7 @@ no_namespace_reason() {
     return 0
   fi
   unshare -rn true 2>/dev/null && return 0
-  local why="unprivileged user namespaces are refused here"
+  local why="unprivileged user namespaces are refused here (a chroot, or a container's rules)"
   [ "$(cat /proc/sys/user/max_user_namespaces 2>/dev/null)" = 0 ] && why="user.max_user_namespaces is 0"
   [ "$(cat /proc/sys/kernel/unprivileged_userns_clone 2>/dev/null)" = 0 ] && why="kernel.unprivileged_userns_clone is 0"
   echo "not root, and $why"
@@ -123,16 +123,17 @@ icmp_allowed() {
   return 1
 }
 
-# Tests run where only loopback exists, so nothing a test does can leave the machine.
+# Tests run where only loopback exists, so nothing a test does can leave the
+# machine. KORVANE_ISOLATED tells a script that it runs as isolated as it can.
 run_isolated() {
   local script='ip link set lo up && exec "$@"'
   if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
-    unshare -n sh -c "$script" sh "$@"
+    KORVANE_ISOLATED=1 unshare -n sh -c "$script" sh "$@"
   elif unshare -rn true 2>/dev/null; then
-    unshare -rn sh -c "$script" sh "$@"
+    KORVANE_ISOLATED=1 unshare -rn sh -c "$script" sh "$@"
   else
     namespace_note
-    "$@"
+    KORVANE_ISOLATED=1 "$@"
   fi
 }
 

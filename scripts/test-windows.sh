@@ -2,9 +2,13 @@
 # The Windows program: cross-builds it, runs its tests under Wine, packs the
 # download, and checks that the unpacked download starts in a fresh Wine
 # prefix that knows nothing of the build, shows its window and fetches from a
-# board on loopback. Run inside a loopback-only network namespace, after
-# scripts/windows-deps.sh has filled the cache.
+# board on loopback. Runs itself inside a loopback-only network namespace;
+# scripts/windows-deps.sh must have filled the cache before.
 source "$(dirname "$0")/common.sh"
+if [ -z "${KORVANE_ISOLATED:-}" ]; then
+  run_isolated bash "$0" "$@"
+  exit
+fi
 source "$ROOT/scripts/windows-env.sh"
 WIN_BUILD=${KORVANE_WIN_BUILD_DIR:-$ROOT/build-win}
 
