@@ -95,7 +95,7 @@ no_namespace_reason() {
     return 0
   fi
   unshare -rn true 2>/dev/null && return 0
-  local why="unprivileged user namespaces are refused here (a chroot, or a container's rules)"
+  local why="unprivileged user namespaces are refused here, as in a chroot or some containers"
   [ "$(cat /proc/sys/user/max_user_namespaces 2>/dev/null)" = 0 ] && why="user.max_user_namespaces is 0"
   [ "$(cat /proc/sys/kernel/unprivileged_userns_clone 2>/dev/null)" = 0 ] && why="kernel.unprivileged_userns_clone is 0"
   echo "not root, and $why"

@@ -105,9 +105,10 @@ INNER
 if [ -n "$no_probe" ]; then
   echo "SKIP: the download's \"Тест\" against the board: $no_probe"
   result "skip	Windows download	1	$no_probe"
+  result "pass	Windows download (unpacked in a fresh prefix: Russian texts, window, exit)"
 else
   tr -d '\r' < "$fresh/board.log" | grep -q '^GET / -> 200$' || { echo "FAIL: the board saw no link test"; cat "$fresh/board.log"; exit 1; }
   echo "PASS: the unpacked download fetched / from the board after the probe"
+  result "pass	Windows download (unpacked in a fresh prefix: Russian texts, window, link test, exit)"
 fi
-result "pass	Windows download (unpacked in a fresh prefix: Russian texts, window, link test, exit)"
 echo "Windows part: $((SECONDS - start)) s"
