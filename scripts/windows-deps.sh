@@ -149,8 +149,10 @@ make_prefix() {
   [ -e "$stamp" ] && return 0
   echo "Making the Wine prefix"
   rm -rf "$WINEPREFIX"
+  heartbeat_start "making the Wine prefix"
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
   wineserver -w
+  heartbeat_stop
   # Wine's own fonts, "MS Sans Serif" among them, where programs look first.
   cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
   touch "$stamp"
