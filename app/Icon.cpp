@@ -1,12 +1,15 @@
 #include "app/Icon.h"
 
-#include <QPixmap>
-
 QIcon korvaneIcon()
 {
-    // Read once: the application and its window both take it. The alias has
-    // no suffix; naming the format spares a MIME database lookup, which costs
-    // more at start-up than the whole icon.
-    static const QIcon icon(QPixmap(QStringLiteral(":/ICON0"), "PNG"));
+    // Made once: the application and its window both take it. Each size is
+    // read only when something draws it; the suffix names the format, which
+    // spares a look at the content.
+    static const QIcon icon = [] {
+        QIcon sizes;
+        for (int size : {16, 24, 32, 48, 64, 128, 256})
+            sizes.addFile(QStringLiteral(":/ICON0/%1.png").arg(size), QSize(size, size));
+        return sizes;
+    }();
     return icon;
 }

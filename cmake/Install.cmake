@@ -15,13 +15,19 @@ function(korvane_install_man program page)
   install(FILES ${packed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
 
+# Installed programs are stripped, as `cmake --install --strip` would make
+# them: their debugging symbols stay in the build tree.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP ON)")
+
 if(TARGET korvane)
   install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   korvane_install_man(korvane korvane.1)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/korvane.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${PROJECT_SOURCE_DIR}/app/icons/korvane.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/24x24/apps)
+  foreach(size 16 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/app/icons/korvane-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME korvane.png)
+  endforeach()
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 if(TARGET korvane-board)
@@ -29,7 +35,16 @@ if(TARGET korvane-board)
   korvane_install_man(korvane-board korvane-board.1)
 endif()
 
+# The package lets every group open ICMP echo sockets, as systemd does by
+# default, so that "Тест" works for any user without privileges; its scripts
+# apply that at once and put the old range back on removal. Only the
+# package: an install elsewhere (~/.local) has no say over the system.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/60-korvane-ping.conf DESTINATION lib/sysctl.d
+        COMPONENT system EXCLUDE_FROM_ALL)
+
 set(CPACK_GENERATOR DEB)
+# Everything, then the part for the system alone.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};korvane;ALL;/;${CMAKE_BINARY_DIR};korvane;system;/")
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Korvane developers")
@@ -45,8 +60,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvane developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Added to what the library scan finds: Qt's own Russian texts, which the
-# program loads as a file at start-up.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+# program loads as a file at start-up, and the sysctl that applies the ping
+# range at install and at boot.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, procps")
+# The face the window is drawn in where "MS Sans Serif" is not there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -3,7 +3,8 @@
 # Included last, in place of Install.cmake.
 enable_language(RC)
 
-# korvane_resources(TARGET DESCRIPTION): the icon "ICON0" and a version record.
+# korvane_resources(TARGET DESCRIPTION): the icon "ICON0", 16 to 256 pixels,
+# and a version record.
 function(korvane_resources target description)
   set(KORVANE_EXE ${target})
   set(KORVANE_DESCRIPTION ${description})
@@ -17,8 +18,8 @@ set_target_properties(korvane PROPERTIES WIN32_EXECUTABLE ON)
 korvane_resources(korvane-board "Korvane's simulated aREST board on 127.0.0.1")
 korvane_resources(korvane "Korvane: drives an aREST board over HTTP")
 
-# The download: the program and the simulator, and exactly the libraries and
-# Qt plugins they load.
+# The download: the program and the simulator, and exactly the libraries,
+# Qt plugins and translation they load.
 set(KORVANE_WIN_CACHE_QT ${KORVANE_WIN_CACHE}/qt)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
                 OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -36,6 +37,15 @@ install(TARGETS korvane korvane-board RUNTIME DESTINATION .)
 install(FILES ${KORVANE_RUNTIME_DLLS} DESTINATION .)
 install(FILES ${KORVANE_WIN_CACHE_QT}/plugins/platforms/qwindows.dll DESTINATION platforms)
 install(FILES ${KORVANE_WIN_CACHE_QT}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
+# Qt's Russian texts, the host's own file (a .qm is the same on every
+# system). With Qt's DLLs beside the program and no qt.conf, Qt takes the
+# program's folder for its prefix, and so looks in translations/ there.
+find_file(KORVANE_QTBASE_RU qtbase_ru.qm PATHS ${QT_HOST_PATH}/share/qt6/translations
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT KORVANE_QTBASE_RU)
+  message(FATAL_ERROR "Qt's Russian texts (qtbase_ru.qm) are missing: install qt6-translations-l10n")
+endif()
+install(FILES ${KORVANE_QTBASE_RU} DESTINATION translations)
 # The libraries come with their symbols; the download needs none of them.
 install(CODE "
   file(GLOB_RECURSE binaries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.exe\")

@@ -23,10 +23,11 @@ void tellNoSocketOnce()
     static std::atomic<bool> told{false};
     if (told.exchange(true))
         return;
+    // A warning of the board log: shown on standard error even with the log off.
     qCWarning(lcBoard).noquote()
-        << "Тест: no ICMP socket can be opened, so no board answers the link test. Let your group send pings:"
-           " sudo sysctl -w net.ipv4.ping_group_range=\"0 2147483647\" (the .deb installs this in"
-           " /etc/sysctl.d/; see the README).";
+        << "korvane: no ICMP socket can be opened, so \"Тест\" does nothing. To let every group send pings, as root:\n"
+           "  echo 'net.ipv4.ping_group_range = 0 2147483647' > /etc/sysctl.d/60-korvane-ping.conf\n"
+           "  sysctl -p /etc/sysctl.d/60-korvane-ping.conf";
 }
 
 } // namespace

@@ -18,6 +18,7 @@ no_fuzzing() {
     exit 1
   fi
   echo "SKIP: $1; fuzzing needs clang-14 and libclang-rt-14-dev"
+  result "pass	no fuzzers ($1)"
   exit 0
 }
 command -v clang++-14 >/dev/null || no_fuzzing "clang++-14 not found"
@@ -26,7 +27,7 @@ echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long
 
 cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 -DKORVANE_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$dir" --target fuzzers --parallel "$(nproc)"
+cmake --build "$dir" --target fuzzers --parallel "$JOBS"
 built=$SECONDS
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
@@ -46,6 +47,8 @@ for seeds in "$ROOT"/fuzz/corpus/*/; do
   pids[$target]=$!
 done
 
+echo "Fuzzing ${#pids[@]} targets at once, $seconds s each"
+heartbeat_start fuzzing
 failed=()
 for target in "${!pids[@]}"; do
   work=$dir/fuzz-run/$target
@@ -60,6 +63,8 @@ for target in "${!pids[@]}"; do
     done
   fi
 done
+heartbeat_stop
 
 echo "fuzz: build $((built - start)) s, fuzzing $((SECONDS - built)) s"
 [ ${#failed[@]} -eq 0 ] || { echo "fuzz findings in: ${failed[*]}" >&2; exit 1; }
+result "pass	fuzzers (${#pids[@]} targets, $seconds s each)"

@@ -11,7 +11,7 @@ start=$SECONDS
 
 cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER="${CXX:-g++}" -DKORVANE_SANITIZE=ON >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "$JOBS"
 built=$SECONDS
 
 # Every finding ends the test that made it. Qt and the libraries below it are
@@ -22,5 +22,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # Only loopback in here, even when this script is run by hand.
 # Instrumented code runs a few times slower: a wider time-out than the plain run.
-run_isolated ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+run_isolated ctest --test-dir "$dir" --output-on-failure --parallel "$JOBS" --timeout 600
+suite_summary "$dir" sanitizers
 echo "sanitizers: build $((built - start)) s, tests $((SECONDS - built)) s, all clean"

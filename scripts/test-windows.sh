@@ -2,16 +2,19 @@
 # The Windows program: cross-builds it, runs its tests under Wine, packs the
 # download, and checks that the unpacked download starts in a fresh Wine
 # prefix that knows nothing of the build, shows its window and fetches from a
-# board on loopback. Run inside a loopback-only network namespace, after
-# scripts/windows-deps.sh has filled the cache.
+# board on loopback. Runs itself inside a loopback-only network namespace;
+# scripts/windows-deps.sh must have filled the cache before.
 source "$(dirname "$0")/common.sh"
+if [ -z "${KORVANE_ISOLATED:-}" ]; then
+  run_isolated bash "$0" "$@"
+  exit
+fi
 source "$ROOT/scripts/windows-env.sh"
 WIN_BUILD=${KORVANE_WIN_BUILD_DIR:-$ROOT/build-win}
 
-werror=OFF
-[ "${CI:-}" = true ] && werror=ON
 start=$SECONDS
-KORVANE_WIN_BUILD_DIR=$WIN_BUILD bash "$ROOT/scripts/windows-build.sh" -DKORVANE_WERROR=$werror -DKORVANE_BENCH=OFF
+# The README's command as it stands.
+KORVANE_WIN_BUILD_DIR=$WIN_BUILD "$ROOT/scripts/windows-build.sh"
 echo "Windows build and download: $((SECONDS - start)) s"
 
 # Wine's server makes the program's sockets, so it must be one started in
@@ -28,21 +31,41 @@ trap cleanup EXIT
 # Two at a time: every Wine process goes through the one Wine server, and
 # with more at once a test's requests can miss their 1 s limits.
 ctest --test-dir "$WIN_BUILD" --output-on-failure --parallel 2 --timeout 300
+suite_summary "$WIN_BUILD" "Windows suite"
 
 # The download, as a user gets it.
 zip=$(ls "$WIN_BUILD"/korvane-*-win64.zip)
 fresh=$(mktemp -d)
 unzip -q "$zip" -d "$fresh"
 program=$(ls "$fresh"/korvane-*-win64/korvane.exe)
+folder=$(dirname "$program")
+cmp -s /usr/share/qt6/translations/qtbase_ru.qm "$folder/translations/qtbase_ru.qm" ||
+  { echo "FAIL: the download lacks Qt's Russian texts, translations/qtbase_ru.qm"; exit 1; }
+
+# Whether they are where Qt looks: the test of the Russian edit-box menu, run
+# from a copy of the unpacked folder, takes Qt's prefix from there just as
+# the program does.
+copy=$fresh/with-test
+cp -r "$folder" "$copy"
+cp "$(find "$WIN_BUILD" -name tst_entry.exe | head -n 1)" "$WIN_CACHE/qt/bin/Qt6Test.dll" "$copy/"
+
+# "Тест" pings first, and under Wine the echo needs a Linux ICMP socket, which
+# a user outside a namespace of their own may lack.
+no_probe=
+icmp_allowed || no_probe="no ICMP socket for this user here (not root, and no group of ours in net.ipv4.ping_group_range)"
 
 # A prefix of its own, and nothing of the build on the way: no WINEPATH, no
 # Qt variables, both programs started from their own folder. The board is
 # the download's simulator.
 env -i PATH="$PATH" HOME="$fresh" WINEPREFIX="$fresh/prefix" WINEARCH=win64 WINEDEBUG=-all \
   WINEDLLOVERRIDES="mscoree,mshtml=" BOARD_LOG="$fresh/board.log" PROGRAM="$program" OUT="$WIN_BUILD" \
-  xvfb-run -a -s '-screen 0 1024x768x24' bash -s <<'INNER'
+  COPY="$copy" NO_PROBE="$no_probe" xvfb-run -a -s '-screen 0 1024x768x24' bash -s <<'INNER'
 set -u
 wineboot --init >/dev/null 2>&1
+(cd "$COPY" && wine tst_entry.exe -o entry.txt,txt editBoxMenuIsRussian >/dev/null 2>&1)
+tr -d '\r' < "$COPY/entry.txt" | grep -q '^PASS   : EntryTest::editBoxMenuIsRussian()$' ||
+  { echo "FAIL: the edit boxes' menu is not Russian from the download's folder"; cat "$COPY/entry.txt"; exit 1; }
+echo "PASS: from the download's folder Qt loads its Russian texts, and the edit boxes' menu is Russian"
 cd "$(dirname "$PROGRAM")"
 wine korvane-board.exe --port 0 > "$BOARD_LOG" 2>&1 &
 board=$!
@@ -65,10 +88,12 @@ sleep 1
 xdotool windowfocus --sync "$id"
 xdotool key --delay 50 ctrl+a && xdotool type --delay 20 127.0.0.1
 xdotool key --delay 50 Tab ctrl+a && xdotool type --delay 20 "$BOARD_PORT"
-xdotool key --delay 50 Tab space
-# The reply is in once the board has logged it; then the window is closed
-# as a user closes it.
-for _ in $(seq 100); do tr -d '\r' < "$BOARD_LOG" | grep -q '^GET / -> 200$' && break; sleep 0.1; done
+if [ -z "$NO_PROBE" ]; then
+  xdotool key --delay 50 Tab space
+  # The reply is in once the board has logged it.
+  for _ in $(seq 100); do tr -d '\r' < "$BOARD_LOG" | grep -q '^GET / -> 200$' && break; sleep 0.1; done
+fi
+# Then the window is closed as a user closes it.
 xdotool windowfocus --sync "$id" key alt+F4
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { echo "FAIL: still running after its window was closed"; kill "$pid"; exit 1; }
@@ -77,6 +102,13 @@ wait "$pid"; rc=$?
 echo "PASS: closing the window ends the program with exit code 0"
 kill "$board"
 INNER
-tr -d '\r' < "$fresh/board.log" | grep -q '^GET / -> 200$' || { echo "FAIL: the board saw no link test"; cat "$fresh/board.log"; exit 1; }
-echo "PASS: the unpacked download fetched / from the board after the probe"
+if [ -n "$no_probe" ]; then
+  echo "SKIP: the download's \"Тест\" against the board: $no_probe"
+  result "skip	Windows download	1	$no_probe"
+  result "pass	Windows download (unpacked in a fresh prefix: Russian texts, window, exit)"
+else
+  tr -d '\r' < "$fresh/board.log" | grep -q '^GET / -> 200$' || { echo "FAIL: the board saw no link test"; cat "$fresh/board.log"; exit 1; }
+  echo "PASS: the unpacked download fetched / from the board after the probe"
+  result "pass	Windows download (unpacked in a fresh prefix: Russian texts, window, link test, exit)"
+fi
 echo "Windows part: $((SECONDS - start)) s"

@@ -11,7 +11,12 @@ if ! compgen -G "$WIN_CACHE/qt/.korvane-qt-*" >/dev/null || ! compgen -G "$WIN_C
   exit 1
 fi
 
-build "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DKORVANE_WIN_CACHE="$WIN_CACHE" "$@"
+# The benchmarks stay Linux programs (they start processes and poll as POSIX
+# does); scripts/windows-bench-startup.sh builds the one that runs on Windows.
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+build "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DKORVANE_WIN_CACHE="$WIN_CACHE" \
+  -DKORVANE_BENCH=OFF -DKORVANE_WERROR=$werror "$@"
 (cd "$WIN_BUILD" && rm -f korvane-*-win64.zip korvane-*-win64.exe && cpack >/dev/null)
 for download in "$WIN_BUILD"/korvane-*-win64.{zip,exe}; do
   [ -e "$download" ] && echo "$download ($(stat -c %s "$download") bytes)"

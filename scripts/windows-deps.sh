@@ -5,15 +5,10 @@
 # leaves a stamp and is not built twice.
 #
 #   KORVANE_WIN_CACHE  the cache folder (default ~/.cache/korvane-win)
-#   KORVANE_WIN_JOBS   parallel compile jobs (default: every core)
+#   KORVANE_WIN_JOBS   parallel compile jobs (default: KORVANE_JOBS, or every core)
 source "$(dirname "$0")/common.sh"
-
-WIN_PACKAGES=(build-essential cmake ninja-build perl dpkg-dev qt6-base-dev qt6-base-dev-tools libcurl4-openssl-dev
-  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb xauth xdotool iproute2 util-linux
-  nsis unzip)
-
 source "$ROOT/scripts/windows-env.sh"
-JOBS=${KORVANE_WIN_JOBS:-$(nproc)}
+JOBS=${KORVANE_WIN_JOBS:-$JOBS}
 SOURCES=$WIN_CACHE/src
 mkdir -p "$WIN_CACHE" "$SOURCES"
 
@@ -54,7 +49,9 @@ fetch_source() {
     prepare_apt_src >&2
     rm -rf "$dir.tmp" "$dir"
     mkdir -p "$dir.tmp"
+    heartbeat_start "fetching the source of $package" >&2
     (cd "$dir.tmp" && apt_src source -qq "$package=$version" >&2)
+    heartbeat_stop
     local unpacked
     unpacked=$(find "$dir.tmp" -mindepth 1 -maxdepth 1 -type d | head -1)
     mv "$unpacked" "$dir"
@@ -83,11 +80,15 @@ cmake_build() {
   local name=$1 src=$2
   shift 2
   rm -rf "${WIN_CACHE:?}/$name"
+  heartbeat_start "configuring $name"
   cmake -S "$src" -B "$WIN_CACHE/build-$name" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/$name" "$@" \
     > "$WIN_CACHE/$name-configure.log" 2>&1 || { tail -40 "$WIN_CACHE/$name-configure.log"; exit 1; }
+  heartbeat_stop
+  heartbeat_start "building $name" "$WIN_CACHE/$name-build.log"
   cmake --build "$WIN_CACHE/build-$name" --parallel "$JOBS" > "$WIN_CACHE/$name-build.log" 2>&1 \
     || { tail -40 "$WIN_CACHE/$name-build.log"; exit 1; }
+  heartbeat_stop
   cmake --install "$WIN_CACHE/build-$name" >/dev/null
   rm -rf "$WIN_CACHE/build-$name"
 }
@@ -148,15 +149,27 @@ make_prefix() {
   [ -e "$stamp" ] && return 0
   echo "Making the Wine prefix"
   rm -rf "$WINEPREFIX"
+  heartbeat_start "making the Wine prefix"
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
   wineserver -w
+  heartbeat_stop
   # Wine's own fonts, "MS Sans Serif" among them, where programs look first.
   cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
   touch "$stamp"
 }
 
+# Qt's Russian texts where the Windows Qt of the cache looks for them, so
+# that the tests under Wine load them as the download does from its folder.
+# Not part of Qt's stamp: a cache made before this gets them too.
+add_qt_translation() {
+  local file=/usr/share/qt6/translations/qtbase_ru.qm
+  mkdir -p "$WIN_CACHE/qt/translations"
+  cmp -s "$file" "$WIN_CACHE/qt/translations/qtbase_ru.qm" || cp "$file" "$WIN_CACHE/qt/translations/"
+}
+
 start=$SECONDS
 build_qt
+add_qt_translation
 build_curl
 make_prefix
 echo "Windows dependencies ready in $WIN_CACHE ($((SECONDS - start)) s)"

@@ -102,6 +102,9 @@ private slots:
             QCOMPARE(w->frameGeometry().topLeft(), QPoint(0, 0));
             QCOMPARE(w->frameGeometry().size(), QSize(497, 616));
             QVERIFY(!w->windowIcon().isNull());
+            // Drawn for every size a desktop asks for, none scaled from another.
+            QCOMPARE(w->windowIcon().availableSizes(),
+                     (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
             checked = true;
             w->close();
         });

@@ -112,6 +112,29 @@ class PingTest : public QObject
     Q_OBJECT
 
 private slots:
+    // Without any ICMP socket "Тест" can never find a board: that is said
+    // once, on standard error, with what to do, however often it is pressed.
+    void noSocketAtAllIsSaidOnce()
+    {
+        struct NoSocket : IcmpSocketEchoer {
+            Echo echo(in_addr, int, std::chrono::microseconds) override { return Echo::NoSocket; }
+        } echoer;
+        static QStringList warnings;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+                if (type == QtWarningMsg && qstrcmp(context.category, "korvane.board") == 0)
+                    warnings << text;
+            });
+        for (int i = 0; i < 3; ++i) {
+            const LinkProbe::Result r = LinkProbe::run(echoer, QStringLiteral("127.0.0.1"), {});
+            QCOMPARE(r.echo, IcmpEchoer::Echo::NoSocket);
+            QCOMPARE(LinkProbe::outcomeText(r, {}), QStringLiteral("нет ICMP-сокета"));
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().contains(QStringLiteral("net.ipv4.ping_group_range = 0 2147483647")));
+    }
+
     void loopbackAnswersInTime_data()
     {
         QTest::addColumn<IcmpSockets>("sockets");

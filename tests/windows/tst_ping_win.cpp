@@ -8,9 +8,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -74,6 +79,44 @@ struct Probe {
     int successes = 0;
     int failures = 0;
 };
+
+// Under Wine the echo goes out on a Linux ICMP socket, which this user may
+// not be given: with neither CAP_NET_RAW nor a group inside
+// net.ipv4.ping_group_range (no namespace of its own, as in a container)
+// nothing can answer. Linux's files show through as drive Z:; Windows has
+// none of them, and there every user may ping.
+bool echoSocketAllowed()
+{
+    std::ifstream status("Z:\\proc\\self\\status");
+    std::ifstream range("Z:\\proc\\sys\\net\\ipv4\\ping_group_range");
+    long low = 1, high = 0;
+    if (!status || !(range >> low >> high))
+        return true;
+    std::vector<long> groups;
+    for (std::string line; std::getline(status, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        if (key == "CapEff:") {
+            unsigned long long capabilities = 0;
+            fields >> std::hex >> capabilities;
+            if (capabilities & (1ull << 13)) // CAP_NET_RAW
+                return true;
+        } else if (key == "Gid:") {
+            long real = 0, effective = 0;
+            fields >> real >> effective;
+            groups.push_back(effective);
+        } else if (key == "Groups:") {
+            for (long group; fields >> group;)
+                groups.push_back(group);
+        }
+    }
+    return std::any_of(groups.begin(), groups.end(), [&](long g) { return low <= g && g <= high; });
+}
+
+#define NEEDS_ECHO_SOCKET()                                                                        \
+    if (!echoSocketAllowed())                                                                      \
+        QSKIP("no ICMP socket for this user: neither CAP_NET_RAW nor a group in net.ipv4.ping_group_range")
 
 DWORD handleCount()
 {
@@ -164,6 +207,7 @@ private slots:
 
     void loopbackAnswers()
     {
+        NEEDS_ECHO_SOCKET();
         Probe probe(QStringLiteral("127.0.0.1"));
         probe.run();
         QCOMPARE(probe.successes, 1);
@@ -181,6 +225,7 @@ private slots:
 
     void aNameReachesItsAddress()
     {
+        NEEDS_ECHO_SOCKET();
         FakeNames names;
         Probe probe(QStringLiteral("board.test"), std::make_unique<IcmpWinEchoer>(names.lookup()));
         probe.run();
@@ -189,6 +234,7 @@ private slots:
 
     void manyProbesLeaveNoHandles()
     {
+        NEEDS_ECHO_SOCKET();
         Probe probe(QStringLiteral("127.0.0.1"));
         probe.run();
         const DWORD before = handleCount();

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -33,6 +34,32 @@ QString versionString(const char *path, const wchar_t *name)
     return QString::fromWCharArray(value);
 }
 
+// The sizes in the icon group NAME, as its directory lists them (0 is 256).
+QList<int> iconSizes(HMODULE module, const char *name)
+{
+#pragma pack(push, 2)
+    struct Entry {
+        BYTE width, height, colours, reserved;
+        WORD planes, bits;
+        DWORD bytes;
+        WORD id;
+    };
+#pragma pack(pop)
+    const HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(14)); // RT_GROUP_ICON
+    const auto *data = found ? static_cast<const BYTE *>(LockResource(LoadResource(module, found))) : nullptr;
+    if (!data || SizeofResource(module, found) < 6)
+        return {};
+    WORD count = 0;
+    memcpy(&count, data + 4, sizeof count);
+    QList<int> sizes;
+    for (WORD i = 0; i < count && 6 + (i + 1) * sizeof(Entry) <= SizeofResource(module, found); ++i) {
+        Entry entry;
+        memcpy(&entry, data + 6 + i * sizeof(Entry), sizeof entry);
+        sizes << (entry.width ? entry.width : 256);
+    }
+    return sizes;
+}
+
 } // namespace
 
 class ResourcesWinTest : public QObject
@@ -53,7 +80,7 @@ private slots:
         QFETCH(QString, name);
         const Module module(path.constData());
         QVERIFY(module.h);
-        QVERIFY(FindResourceA(module.h, "ICON0", MAKEINTRESOURCEA(14))); // RT_GROUP_ICON
+        QCOMPARE(iconSizes(module.h, "ICON0"), (QList<int>{16, 24, 32, 48, 64, 128, 256}));
         const HICON icon = static_cast<HICON>(
             LoadImageA(module.h, "ICON0", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
         QVERIFY(icon);
