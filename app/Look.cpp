@@ -20,11 +20,11 @@ QFont Look::font()
     static const QFont font = [] {
         // Only installed faces are measured: matching one that is not there
         // makes the font database load stand-ins, at a cost start-up shows.
-        // Wine and Windows know the first three; Debian's fonts-liberation
-        // and fonts-dejavu-extra the others.
+        // Wine and Windows know the first three; Debian's fonts-dejavu-extra
+        // and fonts-liberation the others.
         const QStringList installed = QFontDatabase::families();
-        for (const char *family : {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Liberation Sans Narrow",
-                                   "DejaVu Sans Condensed"}) {
+        for (const char *family : {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "DejaVu Sans Condensed",
+                                   "Liberation Sans Narrow"}) {
             const QFont candidate(QString::fromLatin1(family), 8);
             if (installed.contains(candidate.family()) && standsIn(candidate))
                 return candidate;

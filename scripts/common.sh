@@ -68,11 +68,11 @@ heartbeat_stop() {
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev
   qt6-translations-l10n file)
 # Running the window on X, in a face as narrow as the one it was drawn in.
-RUN_PACKAGES=(qt6-qpa-plugins fonts-liberation)
+RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-extra)
 # The tests (a real X server for the program as a process and for real input,
 # a session and accessibility bus for what screen readers are sent, and the
 # loopback namespace's tools) and the fuzzers' compiler.
-TEST_PACKAGES=(qt6-qpa-plugins fonts-liberation xvfb xauth xdotool dbus at-spi2-core iproute2 util-linux
+TEST_PACKAGES=(qt6-qpa-plugins fonts-dejavu-extra xvfb xauth xdotool dbus at-spi2-core iproute2 util-linux
   clang-14 libclang-rt-14-dev)
 # The Windows build: the cross compiler, what building Qt and libcurl from
 # Debian's sources takes, Wine and its fonts, NSIS for the installer, and

@@ -68,7 +68,8 @@ private slots:
         QTest::newRow("variables not an object") << QByteArray("{\"variables\": [1, 2]}") << notRecord
                                                  << QStringList{} << "{\"variables\": [1, 2]}";
         QTest::newRow("a JSON array") << QByteArray("[1, 2]") << notJson << QStringList{} << "[1, 2]";
-        QTest::newRow("not JSON") << QByteArray("<html>Привет</html>") << notJson << QStringList{} << "<html>Привет</html>";
+        // Plain ASCII: how other bytes read is the system's encoding, which the road's tests check.
+        QTest::newRow("not JSON") << QByteArray("<html>Hello</html>") << notJson << QStringList{} << "<html>Hello</html>";
         QTest::newRow("broken JSON, cut short") << QByteArray("{\"variables\": {\"temperature\": 2") << notJson
                                                 << QStringList{} << "{\"variables\": {\"temperature\": 2";
         QTest::newRow("empty") << QByteArray() << notJson << QStringList{} << "";

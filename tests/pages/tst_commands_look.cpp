@@ -2,6 +2,7 @@
 #include "tests/support/RunningWindow.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QtTest>
 
@@ -74,11 +75,14 @@ private slots:
         auto *next = panel->findChild<QWidget *>(QStringLiteral("modeIn"));
         QVERIFY(label && next);
         const QStringList installed = QFontDatabase::families();
-        if (!installed.contains(QStringLiteral("Liberation Sans Narrow")) && !installed.contains(QStringLiteral("Tahoma"))
-            && !installed.contains(QStringLiteral("MS Sans Serif")))
-            QSKIP("no face as narrow as the one the layout was drawn in is installed (fonts-liberation)");
+        if (!installed.contains(QStringLiteral("DejaVu Sans Condensed")) && !installed.contains(QStringLiteral("Tahoma"))
+            && !installed.contains(QStringLiteral("Liberation Sans Narrow")))
+            QSKIP("no face as narrow as the one the layout was drawn in is installed (fonts-dejavu-extra)");
         QVERIFY2(label->geometry().right() < next->geometry().left(),
-                 qPrintable(QStringLiteral("%1 ends at %2").arg(label->text()).arg(label->geometry().right())));
+                 qPrintable(QStringLiteral("%1 ends at %2 in %3 (of %4)")
+                                .arg(label->text())
+                                .arg(label->geometry().right())
+                                .arg(QFontInfo(label->font()).family(), QFontDatabase::families().join(u','))));
     }
 
     void ledIsDarkRedAndRound_data()
