@@ -25,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+#include <iterator>
 #include <new>
 #include <optional>
 #include <tuple>
@@ -122,10 +123,9 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     connect(m_boardPage, &BoardPage::pathRequested, this, &MainWindow::sendPath);
     connect(m_logPage, &LogPage::resendRequested, this, &MainWindow::resend);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        m_commandsPage->setVisible(index == 0);
-        m_remotePage->setVisible(index == 1);
-        m_boardPage->setVisible(index == 2);
-        m_logPage->setVisible(index == 3);
+        QWidget *const pages[] = {m_commandsPage, m_remotePage, m_boardPage, m_logPage};
+        for (int i = 0; i < int(std::size(pages)); ++i)
+            pages[i]->setVisible(i == index);
     });
     // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from any control, as in a
     // tab dialog; the tab strip alone would take them only with the focus.
@@ -146,23 +146,25 @@ QString MainWindow::baseUrl() const
 
 void MainWindow::sendPath(const QString &path)
 {
+    sendUrl(baseUrl() + path, path);
+}
+
+// "Повторить" in the log: the URL goes out again through the URL box.
+void MainWindow::resend(const QString &url)
+{
+    sendUrl(url, {});
+}
+
+void MainWindow::sendUrl(const QString &url, const QString &pagePath)
+{
     {
         // Written even when it is the text the box holds, and that counts as
         // a change: the GET goes out below either way.
         const QSignalBlocker quiet(m_urlBox);
-        m_urlBox->setText(baseUrl() + path);
-    }
-    fetch(m_urlBox->text(), path);
-}
-
-// "Повторить" in the log: the URL goes out again as the URL box holds it.
-void MainWindow::resend(const QString &url)
-{
-    {
-        const QSignalBlocker quiet(m_urlBox);
         m_urlBox->setText(url);
     }
-    fetch(m_urlBox->text());
+    // What the box holds: cut at its limit, as a typed URL is.
+    fetch(m_urlBox->text(), pagePath);
 }
 
 void MainWindow::testLink()

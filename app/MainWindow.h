@@ -55,6 +55,7 @@ private:
     void showReply(const QByteArray &body);
     void announceNoReply();
     void resend(const QString &url);
+    void sendUrl(const QString &url, const QString &pagePath);
     void logExchange(const QString &url, const Http::Result &result);
     void logProbe(const LinkProbe::Result &result);
     void answerPages(const QString &path, const Http::Result &result);
