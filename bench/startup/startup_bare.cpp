@@ -1,12 +1,14 @@
 // The yardstick for start-up: plain Qt widgets of the same classes, places
-// and texts as the real window (read from its dump), shown, and quit at the
-// first paint exactly as the real program is, with Qt's own Russian texts
-// loaded as the program loads them. Nothing else.
+// and texts as the real window (read from its dump), with the same icon,
+// shown, and quit at the first paint exactly as the real program is, with
+// Qt's own Russian texts loaded as the program loads them. Nothing else.
 #include "bench/startup/QuitAtFirstPaint.h"
 #include "bench/startup/WidgetDump.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QTranslator>
 
 #ifdef BARE_WITH_CURL
@@ -26,6 +28,10 @@ int main(int argc, char *argv[])
     QTranslator qtTexts;
     if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap(QStringLiteral(":/ICON0/%1.png").arg(size), "PNG"));
+    QApplication::setWindowIcon(icon);
     const std::unique_ptr<QWidget> window =
         WidgetDump::rebuild(argc > 1 ? WidgetDump::read(QString::fromLocal8Bit(argv[1])) : QList<DumpedWidget>());
     if (!window) {
