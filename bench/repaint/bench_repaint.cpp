@@ -3,6 +3,7 @@
 // from update() to the paint event of the whole window, 20 times each.
 //   bench_repaint [--runs N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "bench/common/Figures.h"
+#include "tests/support/HeldReplies.h"
 #include "tests/support/RunningWindow.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -11,11 +12,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -81,15 +80,7 @@ int main(int argc, char *argv[])
 
     // A board that takes the request and says nothing until told to.
     TestHttpServer server;
-    std::mutex mutex;
-    std::condition_variable released;
-    bool open = false;
-    server.setHandler([&](int fd, const TestHttpServer::Request &) {
-        std::unique_lock lock(mutex);
-        released.wait_for(lock, 60s, [&] { return open; });
-        lock.unlock();
-        TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-    });
+    HeldReplies held(server);
 
     RunningWindow form;
     form.pointAt(server.port());
@@ -114,13 +105,11 @@ int main(int argc, char *argv[])
         server.waitForRequests(1, 5s);
         timer.start([&](std::vector<double> s) {
             waiting = std::move(s);
-            const std::lock_guard lock(mutex);
-            open = true;
-            released.notify_all();
+            held.release();
         });
     });
     form.window->sendPath(QStringLiteral("/digital/5"));
-    if (int(waiting.size()) != runs || form.reply->text() != u"ok") {
+    if (int(waiting.size()) != runs || form.reply->text() != u"/digital/5") {
         std::fprintf(stderr, "bench_repaint: the wait did not paint %d times (%zu)\n", runs, waiting.size());
         return 1;
     }

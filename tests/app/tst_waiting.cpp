@@ -1,3 +1,4 @@
+#include "tests/support/HeldReplies.h"
 #include "tests/support/RunningWindow.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -6,38 +7,10 @@
 #include <QTimer>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Holds every request until released, then answers "late".
-class HeldReply
-{
-public:
-    explicit HeldReply(TestHttpServer &server)
-    {
-        server.setHandler([this](int fd, const TestHttpServer::Request &) {
-            std::unique_lock lock(m_mutex);
-            m_released.wait_for(lock, 30s, [this] { return m_open; });
-            lock.unlock();
-            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nlate");
-        });
-    }
-    void release()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_released.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_open = false;
-};
 
 // Counts the paints `watched` gets.
 class PaintCounter : public QObject
@@ -67,7 +40,7 @@ private slots:
     void repaintsWhileABoardIsSilent()
     {
         TestHttpServer server;
-        HeldReply held(server);
+        HeldReplies held(server);
         RunningWindow w;
         w.pointAt(server.port());
         QVERIFY(QTest::qWaitForWindowExposed(w.window));
@@ -88,7 +61,7 @@ private slots:
         w.window->sendPath(QStringLiteral("/digital/5"));
         QCOMPARE(requestsDuringTheWait, 1);
         QVERIFY2(paintsDuringTheWait > 0, "no paint while the board was silent");
-        QCOMPARE(w.reply->text(), QStringLiteral("late"));
+        QCOMPARE(w.reply->text(), QStringLiteral("/digital/5"));
     }
 
     // Closing the window ends the exchange at once, long before the board's

@@ -1,3 +1,4 @@
+#include "tests/support/HeldReplies.h"
 #include "tests/support/RunningWindow.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -7,44 +8,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Holds the first request until released; answers every request with its target.
-class FirstHeld
-{
-public:
-    explicit FirstHeld(TestHttpServer &server)
-    {
-        server.setHandler([this](int fd, const TestHttpServer::Request &request) {
-            std::unique_lock lock(m_mutex);
-            if (!m_first) {
-                m_first = true;
-                m_released.wait_for(lock, 30s, [this] { return m_open; });
-            }
-            lock.unlock();
-            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(request.target.size())
-                                             + "\r\nConnection: close\r\n\r\n" + request.target);
-        });
-    }
-    void release()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_released.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_first = false;
-    bool m_open = false;
-};
 
 QPushButton *rowButton(const RunningWindow &w, const char *row, const char *button)
 {
@@ -80,7 +48,7 @@ private slots:
     void inputDuringAWaitGoesOutAfterItInOrder()
     {
         TestHttpServer server;
-        FirstHeld held(server);
+        HeldReplies held(server, 1);
         RunningWindow w;
         w.pointAt(server.port());
         QVERIFY(QTest::qWaitForWindowExposed(w.window));
