@@ -10,7 +10,7 @@ dir=${dir:-$ROOT/build-asan}
 start=$SECONDS
 
 cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER="${CXX:-g++}" -DKORVANE_SANITIZE=ON >/dev/null
+  -DCMAKE_CXX_COMPILER="${CXX:-g++}" -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF >/dev/null
 cmake --build "$dir" --parallel "$JOBS"
 built=$SECONDS
 
