@@ -1,5 +1,6 @@
 #include "fuzz/FuzzText.h"
 #include "link/HttpExchange.h"
+#include "tests/tools/Utf8.h"
 
 #include <cstdlib>
 
@@ -34,21 +35,7 @@ QByteArray utf8Of(const QString &text)
             c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
         else if (QChar::isSurrogate(c))
             c = 0xFFFD;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | c >> 6);
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | c >> 12);
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | c >> 18);
-            out += char(0x80 | (c >> 12 & 0x3F));
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
+        out += QByteArray::fromStdString(utf8(c));
     }
     return out;
 }

@@ -5,25 +5,19 @@
 BoardClient::BoardClient(const Http::Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
-    , m_worker(std::make_unique<QObject>())
+    , m_worker(QStringLiteral("BoardClient"))
 {
-    m_thread.setObjectName(QStringLiteral("BoardClient"));
-    m_worker->moveToThread(&m_thread);
 }
 
+// The worker, which goes first of the members, ends after the cancelled GET.
 BoardClient::~BoardClient()
 {
     cancel();
-    m_thread.quit();
-    m_thread.wait();
 }
 
 void BoardClient::get(const QString &url)
 {
-    // Started at the first request, not with the window: start-up shows it.
-    if (!m_thread.isRunning())
-        m_thread.start();
-    QMetaObject::invokeMethod(m_worker.get(), [this, url] {
+    m_worker.run([this, url] {
         Http::Result result = Http::get(url, m_options, &m_cancel);
         // Dropped, with this object, if it is gone by then.
         QMetaObject::invokeMethod(this, [this, url, result = std::move(result)] {
@@ -32,7 +26,7 @@ void BoardClient::get(const QString &url)
                                                 << " ms";
             emit finished(url, result);
         }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void BoardClient::cancel()

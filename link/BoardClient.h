@@ -1,11 +1,9 @@
 #pragma once
 
 #include "link/HttpExchange.h"
+#include "link/WorkerThread.h"
 
 #include <QObject>
-#include <QThread>
-
-#include <memory>
 
 // Runs the HTTP GETs of the window, one at a time, in a thread of its own,
 // so that the window goes on painting while a board is slow.
@@ -32,6 +30,5 @@ signals:
 private:
     Http::Options m_options;
     Http::Cancel m_cancel;
-    QThread m_thread;
-    std::unique_ptr<QObject> m_worker; // lives in m_thread, once it runs: what is invoked on it runs there
+    WorkerThread m_worker; // last, so that it ends first
 };

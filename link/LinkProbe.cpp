@@ -43,25 +43,19 @@ LinkProbe::LinkProbe(const Settings &settings, std::unique_ptr<IcmpEchoer> echoe
     : QObject(parent)
     , m_settings(settings)
     , m_echoer(std::move(echoer))
-    , m_worker(std::make_unique<QObject>())
+    , m_worker(QStringLiteral("LinkProbe"))
 {
-    m_thread.setObjectName(QStringLiteral("LinkProbe"));
-    m_worker->moveToThread(&m_thread);
 }
 
+// The worker, which goes first of the members, ends after the cancelled probe.
 LinkProbe::~LinkProbe()
 {
     cancel();
-    m_thread.quit();
-    m_thread.wait();
 }
 
 void LinkProbe::probe(const QString &host)
 {
-    // Started at the first probe, not with the window: start-up shows it.
-    if (!m_thread.isRunning())
-        m_thread.start();
-    QMetaObject::invokeMethod(m_worker.get(), [this, host] {
+    m_worker.run([this, host] {
         const Result result = run(*m_echoer, host, m_settings, &m_cancel);
         QMetaObject::invokeMethod(this, [this, result] {
             qCInfo(lcBoard).noquote().nospace() << "Тест " << result.host << " (" << result.address << "): "
@@ -69,7 +63,7 @@ void LinkProbe::probe(const QString &host)
                                                 << result.elapsed.count() / 1000.0 << " ms";
             emit finished(result);
         }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void LinkProbe::cancel()

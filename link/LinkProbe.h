@@ -2,9 +2,9 @@
 
 #include "link/Cancel.h"
 #include "link/IcmpEchoer.h"
+#include "link/WorkerThread.h"
 
 #include <QObject>
-#include <QThread>
 
 #include <chrono>
 #include <memory>
@@ -56,6 +56,5 @@ private:
     Settings m_settings;
     std::unique_ptr<IcmpEchoer> m_echoer; // used in m_thread only
     Cancel m_cancel;
-    QThread m_thread;
-    std::unique_ptr<QObject> m_worker; // lives in m_thread, once it runs
+    WorkerThread m_worker; // last, so that it ends first
 };

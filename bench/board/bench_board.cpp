@@ -6,19 +6,17 @@
 #include "bench/common/Figures.h"
 #include "net/TcpListener.h"
 #include "net/UniqueFd.h"
+#include "tests/tools/BoardProcess.h"
 #include "tests/tools/IdleClients.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,31 +39,16 @@ constexpr int kUnreadRequests = 10000;
 constexpr auto kPace = 10ms;
 constexpr double kTargetMs = 500;
 
-// The simulator on a port it picks. Its log is drained by a thread of its
-// own, or left unread in its pipe.
+// The simulator, its log drained by a thread of its own or left unread.
 class Board
 {
 public:
     explicit Board(bool readLog)
+        : m_process(KORVANE_BOARD_EXE)
+        , port(m_process.port)
     {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) < 0)
-            std::exit(1);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::execl(KORVANE_BOARD_EXE, KORVANE_BOARD_EXE, "--port", "0", static_cast<char *>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        m_log.reset(out[0]);
-        std::string first;
-        char c;
-        while (first.size() < 200 && ::read(m_log.get(), &c, 1) == 1 && c != '\n')
-            first += c;
-        port = std::uint16_t(std::atoi(first.substr(first.rfind(':') + 1).c_str()));
         if (readLog) {
-            m_drain = std::thread([fd = m_log.get()] {
+            m_drain = std::thread([fd = m_process.output()] {
                 char buffer[4096];
                 while (::read(fd, buffer, sizeof buffer) > 0) {
                 }
@@ -74,28 +57,19 @@ public:
     }
     ~Board()
     {
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
+        m_process.stop(); // the drain then reads the end of its output
         if (m_drain.joinable())
             m_drain.join();
     }
 
-    long rssKiB() const
-    {
-        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("VmRSS:", 0) == 0)
-                return std::stol(line.substr(6));
-        }
-        return -1;
-    }
-
-    std::uint16_t port = 0;
+    long rssKiB() const { return m_process.rssKiB(); }
 
 private:
-    pid_t m_pid = -1;
-    UniqueFd m_log;
+    BoardProcess m_process;
     std::thread m_drain;
+
+public:
+    const std::uint16_t port;
 };
 
 // Connects and says nothing.

@@ -1,6 +1,7 @@
 #include "link/HttpExchange.h"
 #include "net/TcpListener.h"
 #include "net/UniqueFd.h"
+#include "tests/tools/BoardProcess.h"
 #include "tests/tools/IdleClients.h"
 #include "tools/board/BoardServer.h"
 #include "tools/board/ClientConnection.h"
@@ -14,14 +15,11 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <vector>
 
 #ifndef KORVANE_BOARD_EXE
@@ -160,57 +158,17 @@ QByteArray readToClose(const UniqueFd &fd)
 class BoardOnAPipe
 {
 public:
-    BoardOnAPipe()
-    {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) < 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            // Where AddressSanitizer is built in, it keeps freed memory aside
-            // for a while, which would hide what the board itself keeps.
-            const char *asan = ::getenv("ASAN_OPTIONS");
-            const std::string options =
-                std::string(asan ? asan : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
-            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-            ::execl(KORVANE_BOARD_EXE, KORVANE_BOARD_EXE, "--port", "0", static_cast<char *>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        m_out.reset(out[0]);
-        QByteArray first;
-        char c;
-        while (first.size() < 200 && ::read(m_out.get(), &c, 1) == 1 && c != '\n')
-            first += c;
-        port = first.mid(first.lastIndexOf(':') + 1).toUShort();
-    }
-    ~BoardOnAPipe()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
+    BoardOnAPipe() : port(m_process.port) {}
 
-    // Resident memory, from /proc.
-    long rssKiB() const
-    {
-        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("VmRSS:", 0) == 0)
-                return std::stol(line.substr(6));
-        }
-        return -1;
-    }
+    long rssKiB() const { return m_process.rssKiB(); }
 
     // What the log holds by now, read until it has `until` or 10 s passed.
     QByteArray readLog(const QByteArray &until)
     {
         char chunk[65536];
-        pollfd ready{m_out.get(), POLLIN, 0};
+        pollfd ready{m_process.output(), POLLIN, 0};
         while (!m_log.contains(until) && ::poll(&ready, 1, 10000) == 1) {
-            const auto n = ::read(m_out.get(), chunk, sizeof chunk);
+            const auto n = ::read(m_process.output(), chunk, sizeof chunk);
             if (n <= 0)
                 break;
             m_log.append(chunk, n);
@@ -218,12 +176,12 @@ public:
         return m_log;
     }
 
-    quint16 port = 0;
-
 private:
-    pid_t m_pid = -1;
-    UniqueFd m_out;
+    BoardProcess m_process{KORVANE_BOARD_EXE};
     QByteArray m_log;
+
+public:
+    const quint16 port;
 };
 
 } // namespace
