@@ -1,0 +1,79 @@
+#pragma once
+
+#include "link/HttpExchange.h"
+#include "link/LinkProbe.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// One request in the window's queue, as whoever asked for it holds it, in
+// the way of QNetworkReply: it goes out in its turn (started()), and
+// finished() says how it ended. The queue deletes it later, once it has
+// finished; a holder that keeps it longer uses a QPointer.
+class BoardRequest : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Kind {
+        Get,   // one GET of url()
+        Probe, // "Тест": one echo to host()
+    };
+
+    BoardRequest(Kind kind, const QString &target, const QString &path, QObject *parent = nullptr);
+    ~BoardRequest() override;
+
+    Kind kind() const { return m_kind; }
+    // Get: the URL as it goes out. Probe: empty.
+    QString url() const { return m_kind == Kind::Get ? m_target : QString(); }
+    // Probe: the host box's text. Get: empty.
+    QString host() const { return m_kind == Kind::Probe ? m_target : QString(); }
+    // The aREST path asked for; null for a GET of the URL box's own text.
+    QString path() const { return m_path; }
+
+    bool isStarted() const { return m_started; }
+    bool isFinished() const { return m_finished; }
+    // Ended by stop() or abort(), or dropped from the queue before it went out.
+    bool isCancelled() const;
+    // A reply came (Get) / the echo came in time (Probe).
+    bool answered() const;
+
+    // Get, once finished: what the exchange came to.
+    const Http::Result &httpResult() const { return m_http; }
+    QByteArray body() const { return m_http.body; }
+    // Probe, once finished.
+    const LinkProbe::Result &probeResult() const { return m_probe; }
+
+    // Ends it now without a reply, queued or running; finished() follows at once.
+    void abort();
+
+    // For the queue.
+    Cancel *cancelToken() const { return m_cancel.get(); }
+    std::shared_ptr<Cancel> sharedCancel() const { return m_cancel; }
+    void markStarted();
+    void finish(const Http::Result &result);
+    void finish(const LinkProbe::Result &result);
+
+signals:
+    void started();
+    void finished();
+    // abort() was called: the queue takes it out, or ends it if it runs.
+    void abortRequested();
+
+private:
+    Kind m_kind;
+    QString m_target;
+    QString m_path;
+    bool m_started = false;
+    bool m_finished = false;
+    Http::Result m_http;
+    LinkProbe::Result m_probe;
+    std::shared_ptr<Cancel> m_cancel;
+};
+
+// How a page that reads the board's answers sends a path: it goes out in
+// its turn, as the window's base URL followed by the path, and the handle
+// returned says what came of it.
+using PathSender = std::function<BoardRequest *(const QString &path)>;
