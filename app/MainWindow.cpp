@@ -229,8 +229,11 @@ void MainWindow::requestFinished(BoardRequest *request)
     if (request->kind() == BoardRequest::Kind::Probe) {
         const qint64 row = logProbe(request);
         // An answered echo goes on to its GET, which the line waits for.
-        if (!request->answered())
-            showFailure(LinkProbe::outcomeText(request->probeResult(), m_queue->settings().probe), row);
+        if (!request->answered()) {
+            const QString why = LinkProbe::outcomeText(request->probeResult(), m_queue->settings().probe);
+            showFailure(why, row);
+            m_announcer->announce(QStringLiteral("нет ответа: ") + why);
+        }
         return;
     }
     const qint64 row = logExchange(request);

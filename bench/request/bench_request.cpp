@@ -78,8 +78,8 @@ int main(int argc, char *argv[])
     bareWindow->show();
 
     int wrong = 0;
-    auto viaJoiner = [&] { form.window->sendPath("/digital/4/1"); };
-    auto viaClick = [&] { QTest::mouseClick(write1, Qt::LeftButton); };
+    auto viaJoiner = [&] { form.window->sendPath("/digital/4/1"); form.settle(); };
+    auto viaClick = [&] { QTest::mouseClick(write1, Qt::LeftButton); form.settle(); };
     auto viaCurl = [&] { wrong += bareCurlGet(url) != kReply.toStdString(); };
     auto bareClickRun = [&] {
         bareReply->clear();
