@@ -1,7 +1,7 @@
 // How soon the window paints after it is asked to, and how soon it takes a
 // key press, while a request waits on a board that stays silent, against the
 // same on an idle window: the time from update() to the paint event of the
-// whole window, and from a key press put in the event queue to the host
+// whole window, and from a key press put in the event queue to the reply
 // box's edit, 20 times each.
 //   bench_repaint [--runs N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "bench/common/Figures.h"
@@ -148,8 +148,8 @@ int main(int argc, char *argv[])
         loop.exec();
     }
 
-    // The host box's own text is typed over the request's: it was taken at the click.
-    InputTimer typing(form.host, runs);
+    // Typed into the reply box, which sends nothing.
+    InputTimer typing(form.reply, runs);
     std::vector<double> idleInput;
     {
         QEventLoop loop;
@@ -162,19 +162,22 @@ int main(int argc, char *argv[])
 
     std::vector<double> waiting;
     std::vector<double> waitingInput;
+    // Once the request is on its way to the board, which holds it.
     QObject::connect(form.window->requests(), &RequestQueue::started, form.window, [&] {
-        server.waitForRequests(1, 5s);
-        timer.start([&](std::vector<double> s) {
-            waiting = std::move(s);
-            typing.start([&](std::vector<double> s) {
-                waitingInput = std::move(s);
-                held.release();
+        QTimer::singleShot(0, form.window, [&] {
+            server.waitForRequests(1, 5s);
+            timer.start([&](std::vector<double> s) {
+                waiting = std::move(s);
+                typing.start([&](std::vector<double> s) {
+                    waitingInput = std::move(s);
+                    held.release();
+                });
             });
         });
     }, Qt::SingleShotConnection);
     form.window->sendPath(QStringLiteral("/digital/5"));
     form.settle(60s);
-    if (int(waiting.size()) != runs || int(waitingInput.size()) != runs || form.reply->text() != u"/digital/5") {
+    if (int(waiting.size()) != runs || int(waitingInput.size()) != runs || !form.reply->text().endsWith(u"/digital/5")) {
         std::fprintf(stderr, "bench_repaint: the wait did not paint and type %d times (%zu, %zu)\n", runs,
                      waiting.size(), waitingInput.size());
         return 1;
