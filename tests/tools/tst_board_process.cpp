@@ -201,6 +201,7 @@ private slots:
     void readsNoMoreThanItsLimit();
     void silentClientsDoNotHoldUpOthers();
     void pastTheCapTheQuietestGivesWay();
+    void pastTheCapIdleConnectionsGiveWayFirst();
     void reconnectingIdleClientsDoNotStarveOthers();
     void answersEveryRequestWithTheLogUnread();
     void answersInTheNewerFormWhenAsked();
@@ -347,6 +348,29 @@ void TestBoardProcess::pastTheCapTheQuietestGivesWay()
     for (const auto &fd : silent)
         letGo += heardFrom(fd) ? 1 : 0;
     QCOMPARE(letGo, 1);
+}
+
+// A client slow to ask once lost its slot to a newcomer while clients already
+// answered, only keeping their connections open, held theirs.
+void TestBoardProcess::pastTheCapIdleConnectionsGiveWayFirst()
+{
+    RunningBoard board;
+    const UniqueFd slow = slowClient(board.port, {});
+    QVERIFY(slow.valid());
+    std::vector<UniqueFd> idle;
+    for (std::size_t i = 1; i < BoardServer::kMaxConnections; ++i) {
+        idle.push_back(slowClient(board.port, "GET /id HTTP/1.1\r\n\r\n"));
+        QVERIFY(idle.back().valid());
+        QVERIFY(readToClose(idle.back()).startsWith(kHead)); // and left open
+    }
+    const UniqueFd late = slowClient(board.port, "GET / HTTP/1.1\r\n\r\n");
+    QVERIFY(late.valid());
+    QCOMPARE(readToClose(late), kHead + kRoot);
+
+    QVERIFY2(!heardFrom(slow), "the client yet to ask was let go before an idle one");
+    const QByteArray request = "GET /digital/4 HTTP/1.1\r\n\r\n";
+    QCOMPARE(::send(slow.get(), request.constData(), size_t(request.size()), MSG_NOSIGNAL), request.size());
+    QCOMPARE(body(readToClose(slow)), QByteArray(R"({"return_value": 0, "id": "1", "name": "aRest", "connected": true})" "\r\n"));
 }
 
 // Idle clients that come back the moment they are let go once filled the

@@ -28,10 +28,14 @@ bool outOfResources(int error)
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
-// The connection that has been quiet longest, if any may be dropped.
+// The connection to let go first for a newcomer: an idle one (answered, its
+// client keeping it open) before one still waiting for its request, since a
+// slow but honest client may yet ask; within each, the one quiet longest.
 Clients::iterator quietest(Clients &clients)
 {
     return std::min_element(clients.begin(), clients.end(), [](const auto &a, const auto &b) {
+        if (a.answered() != b.answered())
+            return a.answered();
         return a.quietSince() < b.quietSince();
     });
 }
