@@ -25,6 +25,8 @@ public:
     // Connections the system holds for us meanwhile; it may allow fewer
     // (net.core.somaxconn on Linux).
     static constexpr int kBacklog = 1024;
+    // How often a drifting variable takes its step.
+    static constexpr auto kDriftStep = std::chrono::seconds(1);
 
     // Binds and listens; on failure returns nothing and says why in `error`.
     static std::optional<BoardServer> listen(const std::string &address, int port,
