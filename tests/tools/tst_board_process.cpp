@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -205,6 +206,8 @@ private slots:
     void reconnectingIdleClientsDoNotStarveOthers();
     void answersEveryRequestWithTheLogUnread();
     void answersInTheNewerFormWhenAsked();
+    void answersTheSketchItIsGiven();
+    void aDriftingVariableChangesOverTime();
     void theProgramsClientReadsTheReplies_data();
     void theProgramsClientReadsTheReplies();
     void logsEachRequestOnOneLine_data();
@@ -423,6 +426,43 @@ void TestBoardProcess::answersInTheNewerFormWhenAsked()
              QByteArray(R"({"message": "Pin D4 set to 1", "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
 }
 
+// The README's board, its temperature held still.
+void TestBoardProcess::answersTheSketchItIsGiven()
+{
+    RunningBoard board({"--port", "0", "--name", "kitchen", "--variable", "temperature=21", "--variable", "humidity=40",
+                        "--function", "led=1", "--variable", "voltage=3.3", "--variable", "status=led on"});
+    const QByteArray trailer = R"("id": "1", "name": "kitchen", "connected": true})" "\r\n";
+    QCOMPARE(exchange(board.port, "GET / HTTP/1.1\r\n\r\n", WaitForReply),
+             kHead + R"({"variables": {"temperature": 21, "humidity": 40, "status": "led on", "voltage":  3.30}, )" + trailer);
+    QCOMPARE(exchange(board.port, "GET /temperature HTTP/1.1\r\n\r\n", WaitForReply),
+             kHead + R"({"temperature": 21, )" + trailer);
+    QCOMPARE(exchange(board.port, "GET /led?params=1 HTTP/1.1\r\n\r\n", WaitForReply),
+             kHead + R"({"return_value": 1, )" + trailer);
+    QCOMPARE(exchange(board.port, "GET /voltage HTTP/1.1\r\n\r\n", WaitForReply), kHead + R"({"voltage":  3.30, )" + trailer);
+    QTRY_VERIFY2(board.log().contains("GET /led?params=1 -> 200\n"), board.log());
+}
+
+void TestBoardProcess::aDriftingVariableChangesOverTime()
+{
+    RunningBoard board({"--port", "0", "--hardware", "esp8266", "--variable", "temperature=21.5", "--drift", "temperature",
+                        "--variable", "humidity=40"});
+    const QRegularExpression record(R"(^\{"temperature": (-?[0-9]+\.[0-9][0-9]), "id": "1", "name": "aRest", )"
+                                    R"("hardware": "esp8266", "connected": true\}\r\n$)");
+    const auto temperature = [&] {
+        const QByteArray reply = body(exchange(board.port, "GET /temperature HTTP/1.1\r\n\r\n", WaitForReply));
+        const auto match = record.match(QString::fromLatin1(reply));
+        return match.hasMatch() ? match.captured(1) : "not a number: " + QString::fromLatin1(reply);
+    };
+    const QString first = temperature();
+    QVERIFY2(!first.startsWith("not"), qPrintable(first));
+    QString now;
+    QTRY_VERIFY2_WITH_TIMEOUT((now = temperature()) != first, qPrintable(now), 5000);
+    QVERIFY2(!now.startsWith("not"), qPrintable(now));
+    QVERIFY(qAbs(now.toDouble() - 21.5) <= 1.05);
+    QCOMPARE(body(exchange(board.port, "GET /humidity HTTP/1.1\r\n\r\n", WaitForReply)),
+             QByteArray(R"({"humidity": 40, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
+}
+
 void TestBoardProcess::theProgramsClientReadsTheReplies_data()
 {
     QTest::addColumn<QString>("path");
@@ -530,15 +570,18 @@ void TestBoardProcess::survivesGarbage()
 
 void TestBoardProcess::listensWhereTold_data()
 {
+    QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QByteArray>("shown");
 
-    QTest::newRow("another loopback address") << QStringLiteral("127.0.0.2") << QByteArray("127.0.0.2");
-    QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << QByteArray("[::1]");
+    QTest::newRow("another loopback address") << "--address" << QStringLiteral("127.0.0.2") << QByteArray("127.0.0.2");
+    QTest::newRow("IPv6 loopback") << "--address" << QStringLiteral("::1") << QByteArray("[::1]");
+    QTest::newRow("bind") << "--bind" << QStringLiteral("127.0.0.3") << QByteArray("127.0.0.3");
 }
 
 void TestBoardProcess::listensWhereTold()
 {
+    QFETCH(QString, option);
     QFETCH(QString, address);
     QFETCH(QByteArray, shown);
 
@@ -547,7 +590,7 @@ void TestBoardProcess::listensWhereTold()
         QSKIP("this machine cannot listen on that loopback address");
     probe.close();
 
-    RunningBoard board({QStringLiteral("--address"), address, QStringLiteral("--port"), QStringLiteral("0")});
+    RunningBoard board({option, address, QStringLiteral("--port"), QStringLiteral("0")});
     QCOMPARE(board.firstLine(), "Listening on " + shown + ':' + QByteArray::number(board.port));
     QCOMPARE(body(exchange(QHostAddress(address), board.port, "GET / HTTP/1.1\r\n\r\n")), kRoot);
 }
