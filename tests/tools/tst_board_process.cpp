@@ -616,6 +616,10 @@ void TestBoardProcess::readsItsCommandLine_data()
     QTest::newRow("port out of range") << QStringList{"--port", "70000"} << 2 << QByteArray("bad port 70000");
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << QByteArray("unknown option --frobnicate");
     QTest::newRow("bad hardware name") << QStringList{"--hardware", "a b"} << 2 << QByteArray("bad hardware name a b");
+    QTest::newRow("drift of nothing") << QStringList{"--drift", "t"} << 2 << QByteArray("--drift t: no such variable");
+    QTest::newRow("serial and a port") << QStringList{"--serial", "--port", "1"} << 2
+                                       << QByteArray("--serial takes no --port");
+    QTest::newRow("help names the sketch options") << QStringList{"--help"} << 0 << QByteArray("--variable NAME=VALUE");
 }
 
 void TestBoardProcess::readsItsCommandLine()
