@@ -43,7 +43,6 @@ public:
     // Whether any variable drifts, and one small random step of each that does.
     bool drifts() const;
     void drift();
-    const Sketch &sketch() const { return m_sketch; }
 
     int digitalLevel(int pin) const { return m_high[std::size_t(pin)] ? 1 : 0; }
     int analogValue(int pin) const { return m_analog[std::size_t(pin)]; }

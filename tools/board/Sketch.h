@@ -49,7 +49,7 @@ struct Sketch {
 namespace SketchJson {
 
 // The value as the record writes it after `"NAME": `. The newer library
-// (2.9) escapes a string's " and \\ and writes a float with two decimals;
+// (2.9) escapes a string's " and \ and writes a float with two decimals;
 // the older (2.1) writes strings raw and pads a float to five places.
 std::string value(const Sketch::Variable &variable, bool newer);
 // A string as the newer library quotes it, or the older.
