@@ -19,7 +19,8 @@ korvane_resources(korvane-board "Korvane's simulated aREST board on 127.0.0.1")
 korvane_resources(korvane "Korvane: drives an aREST board over HTTP")
 
 # The download: the program and the simulator, and exactly the libraries,
-# Qt plugins and translation they load.
+# Qt plugins and translation they load, Qt Charts and Serial Port with the
+# pages that link them.
 set(KORVANE_WIN_CACHE_QT ${KORVANE_WIN_CACHE}/qt)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
                 OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
