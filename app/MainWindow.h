@@ -3,6 +3,8 @@
 #include "link/RequestQueue.h"
 
 #include <QMainWindow>
+#include <QHash>
+#include <QPointer>
 #include <QSet>
 
 class Announcer;
@@ -63,6 +65,10 @@ private:
     qint64 logExchange(const BoardRequest *request);
     qint64 logProbe(const BoardRequest *request);
     void replyBoxMenu(const QPoint &at);
+    QList<QWidget *> pages() const;
+    void showPage(int index);
+    void turnPage(int step);
+    static bool keepsItsArrows(const QWidget *widget);
     void fitOuterSize();
 
     QLineEdit *m_replyBox;
@@ -84,6 +90,7 @@ private:
     QSet<const BoardRequest *> m_typed;
     // Requests whose reply a page takes, and says, itself.
     QSet<const BoardRequest *> m_takenByPage;
+    QHash<const QWidget *, QPointer<QWidget>> m_pageFocus; // where the focus was on each page
     qint64 m_failureLogNumber = -1; // the log row the status line tells of
     bool m_fitted = false;
 };
