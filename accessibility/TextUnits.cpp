@@ -32,12 +32,12 @@ Range segmentAround(const QString &text, QAccessible::TextBoundaryType kind, int
     finder.setPosition(pos);
     int start = pos;
     if (!finder.isAtBoundary()) {
-        start = finder.toPreviousBoundary();
+        start = int(finder.toPreviousBoundary());
         if (start < 0)
             start = 0;
     }
     finder.setPosition(start);
-    int end = finder.toNextBoundary();
+    int end = int(finder.toNextBoundary());
     if (end <= start)
         end = int(text.size());
     return {start, end};

@@ -20,7 +20,7 @@ void BoardClient::get(const QString &url, std::shared_ptr<Cancel> cancel, QObjec
                   done = std::move(done)]() mutable {
         Http::Result result = Http::get(url, options, cancel.get());
         qCInfo(lcBoard).noquote().nospace() << "GET " << url << ": " << Http::outcomeText(result, options) << ", "
-                                            << result.bodyBytes << " bytes, " << result.elapsed.count() / 1000.0
+                                            << result.bodyBytes << " bytes, " << double(result.elapsed.count()) / 1000.0
                                             << " ms";
         if (!receiver)
             return;

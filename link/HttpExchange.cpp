@@ -602,7 +602,7 @@ QString outcomeText(const Result &result, const Options &options)
 
 QString cutText(const Options &options)
 {
-    const qsizetype mib = 1024 * 1024;
+    const qsizetype mib = qsizetype(1024) * 1024;
     const QString limit = options.maxBody % mib == 0 ? QStringLiteral("%1 МиБ").arg(options.maxBody / mib)
                                                      : QStringLiteral("%1 байт").arg(options.maxBody);
     return QStringLiteral("ответ обрезан на %1").arg(limit);

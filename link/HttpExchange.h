@@ -15,7 +15,7 @@ namespace Http {
 using namespace std::chrono_literals;
 using Cancel = ::Cancel;
 
-inline constexpr qsizetype kMaxBody = 16 * 1024 * 1024;
+inline constexpr qsizetype kMaxBody = qsizetype(16) * 1024 * 1024;
 
 struct Options {
     std::chrono::milliseconds connectTimeout = 5s; // name lookup included, for each connection made

@@ -58,7 +58,7 @@ void LinkProbe::probe(const QString &host, std::shared_ptr<Cancel> cancel, QObje
         const Result result = run(*m_echoer, host, m_settings, cancel.get());
         qCInfo(lcBoard).noquote().nospace() << "Тест " << result.host << " (" << result.address << "): "
                                             << outcomeText(result, m_settings) << ", "
-                                            << result.elapsed.count() / 1000.0 << " ms";
+                                            << double(result.elapsed.count()) / 1000.0 << " ms";
         if (!receiver)
             return;
         QMetaObject::invokeMethod(receiver, [done = std::move(done), result] { done(result); },

@@ -40,7 +40,7 @@ QList<Fault> faults()
     return {
         {"endless body", [](int fd, const TestHttpServer::Request &) {
              if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
-                 TestHttpServer::repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
+                 TestHttpServer::repeatUntilClosed(fd, QByteArray(qsizetype(64) * 1024, 's'));
          }},
         {"100 Continue storm", [](int fd, const TestHttpServer::Request &) {
              TestHttpServer::repeatUntilClosed(fd, "HTTP/1.1 100 Continue\r\n\r\n");

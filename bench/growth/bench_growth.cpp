@@ -43,7 +43,7 @@ std::vector<Sample> repeat(int count, const std::function<void()> &call)
         call();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         QApplication::processEvents();
-        samples[size_t(i)] = {ms, double(ProcessStats::openFds()), ProcessStats::rssKiB() / 1024.0};
+        samples[size_t(i)] = {ms, double(ProcessStats::openFds()), double(ProcessStats::rssKiB()) / 1024.0};
     }
     return samples;
 }
@@ -72,7 +72,7 @@ void streamWithoutEnd(int fd, const TestHttpServer::Request &)
 {
     if (!TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
         return;
-    const QByteArray piece(64 * 1024, 's');
+    const QByteArray piece(qsizetype(64) * 1024, 's');
     while (TestHttpServer::writeAll(fd, piece)) {
     }
 }

@@ -74,6 +74,6 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     run(requests, 1024);
-    run(requests, 64 * 1024);
+    run(requests, qsizetype(64) * 1024);
     return 0;
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr qsizetype kMiB = 1024 * 1024;
+constexpr qsizetype kMiB = qsizetype(1024) * 1024;
 
 // Reply-like text, one line, no NUL: the box shows it all.
 QByteArray makeBody(qsizetype size)
@@ -170,9 +170,9 @@ void measureMemory(qsizetype size, int runs)
             }
             long growth = 0, withPaint = 0;
             std::sscanf(run.output.c_str(), "%ld %ld", &growth, &withPaint);
-            (windowNow ? window : curl).push_back(growth / 1024.0);
+            (windowNow ? window : curl).push_back(double(growth) / 1024.0);
             if (windowNow)
-                windowPainted.push_back(withPaint / 1024.0);
+                windowPainted.push_back(double(withPaint) / 1024.0);
         }
     }
     const double mib = double(size) / kMiB;

@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
             if (!check(run, side.name))
                 return 1;
             side.ms.push_back(run.wallMs);
-            side.rssMiB.push_back(run.maxRssKiB / 1024.0);
+            side.rssMiB.push_back(double(run.maxRssKiB) / 1024.0);
         }
     }
     std::filesystem::remove(dump);

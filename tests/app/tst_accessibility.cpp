@@ -243,8 +243,11 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, name);
         QWidget *w = m_form->window;
-        for (const QString &step : path.split(u'/'))
-            QVERIFY2((w = w->findChild<QWidget *>(step)), qPrintable(step));
+        for (const QString &step : path.split(u'/')) {
+            w = w->findChild<QWidget *>(step);
+            if (!w)
+                QFAIL(qPrintable(step));
+        }
         QCOMPARE(nameOf(w), name);
         if (auto *button = qobject_cast<QPushButton *>(w))
             QCOMPARE(button->text(), caption);

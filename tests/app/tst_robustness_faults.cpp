@@ -140,7 +140,7 @@ private slots:
     {
         m_server->setHandler([](int fd, const TestHttpServer::Request &) {
             if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
-                TestHttpServer::repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
+                TestHttpServer::repeatUntilClosed(fd, QByteArray(qsizetype(64) * 1024, 's'));
         });
         QTest::mouseClick(m_read, Qt::LeftButton);
         QVERIFY(m_form->settle());

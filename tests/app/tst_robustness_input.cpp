@@ -55,20 +55,20 @@ struct Box {
     const char *name;
     const char *box;
     const char *click;   // empty: the paste itself sends
-    bool afterBaseUrl;   // the text follows the server's base URL
     const char *path;    // nullptr: nothing may reach the board
+    bool afterBaseUrl;   // the text follows the server's base URL
     bool textInPath;     // the text, encoded, ends the path
     bool leavesLoopback; // the text makes a host other than 127.0.0.1
 };
 
 constexpr Box kBoxes[] = {
-    {"URL box", "urlBox", "", true, "/", true, false},
-    {"analog box", "gpioRow13/analogValue", "gpioRow13/analogWrite", false, "/analog/13/", true, false},
-    {"IR code box", "irRow/irCode", "irRow/irSend", false, "/irc?volume=", true, false},
-    {"host box", "hostBox", "gpioRow13/read", false, nullptr, false, true},
-    {"port box", "portBox", "gpioRow13/read", false, nullptr, false, false},
-    {"reply box", "replyBox", "gpioRow13/read", false, "/digital/13", false, false},
-    {"spare box", "gpioRow13/spare", "gpioRow13/read", false, "/digital/13", false, false},
+    {"URL box", "urlBox", "", "/", true, true, false},
+    {"analog box", "gpioRow13/analogValue", "gpioRow13/analogWrite", "/analog/13/", false, true, false},
+    {"IR code box", "irRow/irCode", "irRow/irSend", "/irc?volume=", false, true, false},
+    {"host box", "hostBox", "gpioRow13/read", nullptr, false, false, true},
+    {"port box", "portBox", "gpioRow13/read", nullptr, false, false, false},
+    {"reply box", "replyBox", "gpioRow13/read", "/digital/13", false, false, false},
+    {"spare box", "gpioRow13/spare", "gpioRow13/read", "/digital/13", false, false, false},
 };
 
 } // namespace

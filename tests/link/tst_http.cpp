@@ -399,7 +399,7 @@ private slots:
         TestHttpServer server;
         server.setHandler([](int fd, const TestHttpServer::Request &) {
             if (TestHttpServer::writeAll(fd, kOpenEndedHead))
-                TestHttpServer::repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
+                TestHttpServer::repeatUntilClosed(fd, QByteArray(qsizetype(64) * 1024, 's'));
         });
         const Http::Result r = Http::get(url(server, "/"), shortTimeouts());
         QVERIFY(r.opened);
@@ -435,7 +435,7 @@ private slots:
         QTest::addColumn<Handler>("handler");
         QTest::addColumn<bool>("opened");
         QTest::addColumn<QByteArray>("body");
-        const auto answer = [](QByteArray bytes, bool thenWait = false) {
+        const auto answer = [](const QByteArray &bytes, bool thenWait = false) {
             return Handler([=](int fd, const TestHttpServer::Request &) {
                 if (TestHttpServer::writeAll(fd, bytes) && thenWait)
                     TestHttpServer::readUntilClosed(fd);
@@ -652,7 +652,7 @@ private slots:
 
         // It stays cancelled: the next exchange sends nothing.
         server.clear();
-        ms = elapsedMs([&] { r = Http::get(url(server, "/"), {}, &cancel); });
+        r = Http::get(url(server, "/"), {}, &cancel);
         QCOMPARE(r.failure, Http::Failure::Cancelled);
         QCOMPARE(server.requestCount(), 0);
         cancel.reset();
@@ -973,7 +973,7 @@ private slots:
         server.setHandler([&](int fd, const TestHttpServer::Request &) {
             if (!TestHttpServer::writeAll(fd, kOpenEndedHead))
                 return;
-            const QByteArray piece(64 * 1024, 's');
+            const QByteArray piece(qsizetype(64) * 1024, 's');
             while (TestHttpServer::writeAll(fd, piece))
                 sent += piece.size();
         });
@@ -987,7 +987,7 @@ private slots:
         QCOMPARE(r.body.size(), limit);
         QTRY_VERIFY(server.requestCount() == 1 && sent > 0);
         // Reading on for the 5 s limit would take gigabytes.
-        QTRY_VERIFY2_WITH_TIMEOUT(sent.load() < limit + 64 * 1024 * 1024, qPrintable(QString::number(sent.load())), 1000);
+        QTRY_VERIFY2_WITH_TIMEOUT(sent.load() < limit + qint64(64) * 1024 * 1024, qPrintable(QString::number(sent.load())), 1000);
     }
 
     // An option the road's safety or limits rest on that libcurl will not

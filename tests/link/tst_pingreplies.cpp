@@ -80,7 +80,7 @@ Packet forge(Forged kind, const Packet &request)
 class Responder
 {
 public:
-    Responder(QList<Forged> forged, int answerAt = 1, int about = 1)
+    Responder(const QList<Forged> &forged, int answerAt = 1, int about = 1)
         : m_fd(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP))
         , m_other(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP))
     {

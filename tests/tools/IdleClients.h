@@ -47,8 +47,9 @@ private:
         addr.sin_family = AF_INET;
         addr.sin_port = htons(m_port);
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // A connect that fails shows in run()'s poll() as one that closed.
         if (fd >= 0)
-            ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr); // EINPROGRESS
+            (void)::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr); // EINPROGRESS
         return fd;
     }
 

@@ -32,7 +32,7 @@ QByteArray returned(int value)
 }
 
 // "{"D0": 0, ... "D53": 0, " (or A0 to A15) with the pins given at 1023 or 1.
-QByteArray list(char letter, int count, QList<int> set, int setTo)
+QByteArray list(char letter, int count, const QList<int> &set, int setTo)
 {
     QByteArray out = "{";
     for (int i = 0; i < count; ++i)

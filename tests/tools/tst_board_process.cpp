@@ -43,7 +43,7 @@ const QByteArray kHead = "HTTP/1.1 200 OK\r\n"
 class RunningBoard
 {
 public:
-    explicit RunningBoard(QStringList args = {QStringLiteral("--port"), QStringLiteral("0")})
+    explicit RunningBoard(const QStringList &args = {QStringLiteral("--port"), QStringLiteral("0")})
     {
         m_process.start(QStringLiteral(KORVANE_BOARD_EXE), args);
         while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {

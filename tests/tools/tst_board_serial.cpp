@@ -89,7 +89,7 @@ public:
                 break;
             m_pending.append(chunk, n);
         }
-        const QByteArray out = end < 0 ? m_pending : m_pending.left(end + 2);
+        QByteArray out = end < 0 ? m_pending : m_pending.left(end + 2);
         m_pending.remove(0, out.size());
         return out;
     }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-BoardState::BoardState(std::string hardware, Sketch sketch)
+BoardState::BoardState(const std::string &hardware, Sketch sketch)
     : m_sketch(std::move(sketch)), m_newer(!hardware.empty())
 {
     m_trailer = "\"id\": " + SketchJson::quoted(m_sketch.id, m_newer) + ", \"name\": "

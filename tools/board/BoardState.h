@@ -30,7 +30,7 @@ public:
 
     // With no hardware name the records are those of the older library
     // (2.1); with one, those of the newer (2.9), which names it in each.
-    explicit BoardState(std::string hardware = {}, Sketch sketch = {});
+    explicit BoardState(const std::string &hardware = {}, Sketch sketch = {});
 
     // The body answering a request of which `received` has arrived: every
     // byte the board read, request line, head lines and all.
