@@ -137,7 +137,7 @@ void TestNet::fdOwnerClosesExactlyOnce()
     {
         UniqueFd a(ends[0]);
         UniqueFd b(std::move(a));
-        QVERIFY(!a.valid()); // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move): the moved-from state is what is tested
+        QVERIFY(!a.valid()); // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move): moved-from, on purpose
         a = std::move(b);
         QCOMPARE(a.get(), raw);
         QVERIFY(isOpen(raw));
