@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds Korvane and runs its tests: the suite, the suite again under the
-# sanitizers, and the fuzzers; with --windows also the Windows program's
-# suite under Wine and its download. Installs what is missing; safe to run
-# again. The last line says what passed.
+# Builds Korvane and runs its tests: the suite, the style check, the suite
+# again under the sanitizers, and the fuzzers; with --windows also the
+# Windows program's suite under Wine and its download. Installs what is
+# missing; safe to run again. The last line says what passed.
 source "$(dirname "$0")/scripts/common.sh"
 
 windows=
@@ -52,6 +52,9 @@ step="Linux suite"
 build "$BUILD" -DKORVANE_WERROR=$werror
 run_isolated ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS" --timeout 300
 suite_summary "$BUILD" "Linux suite"
+
+step="style (clang-format, clang-tidy)"
+bash "$ROOT/scripts/check-style.sh" "$BUILD"
 
 step=sanitizers
 bash "$ROOT/scripts/test-sanitizers.sh" "$BUILD"

@@ -75,7 +75,7 @@ RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-extra)
 # loopback namespace's tools, a window manager and a silent board to close the program
 # under) and the fuzzers' compiler.
 TEST_PACKAGES=(qt6-qpa-plugins fonts-dejavu-extra xvfb xauth xdotool dbus at-spi2-core iproute2 util-linux
-  clang-14 libclang-rt-14-dev openbox wmctrl python3)
+  clang-14 libclang-rt-14-dev openbox wmctrl python3 clang-format clang-tidy)
 # The Windows build: the cross compiler, what building Qt and libcurl from
 # Debian's sources takes, Wine and its fonts, NSIS for the installer, and
 # what the test of the download runs.
