@@ -79,7 +79,8 @@ else
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "style: ${failed[*]} failed" >&2
+  printf -v list '%s and ' "${failed[@]}"
+  echo "style: ${list% and } failed" >&2
   exit 1
 fi
 if [ -n "$tidy_only" ]; then
