@@ -33,17 +33,18 @@ if [ -z "$tidy_only" ]; then
   start=$SECONDS
   out=$(mktemp -d)
   # Each batch writes a file of its own, so that parallel batches' findings do not interleave.
+  format_rc=0
   git ls-files -z '*.cpp' '*.h' |
     xargs -0 -n 16 -P "$JOBS" sh -c 'exec clang-format --dry-run --Werror "$@" >"$(mktemp -p "$0")" 2>&1' "$out" ||
-    true
+    format_rc=$?
   cat "$out"/*
   findings=$(cat "$out"/* | grep -c ': error: code should be clang-formatted' || true)
   files=$(cat "$out"/* | awk -F: '/: error: / { print $1 }' | sort -u | wc -l)
   rm -rf "$out"
-  if [ "$findings" -eq 0 ] && [ "$files" -eq 0 ]; then
+  if [ "$format_rc" -eq 0 ] && [ "$findings" -eq 0 ]; then
     echo "clang-format: $(git ls-files '*.cpp' '*.h' | wc -l) files as .clang-format lays them out ($((SECONDS - start)) s)"
   else
-    echo "clang-format: $findings places in $files files differ from .clang-format's layout" >&2
+    echo "clang-format: $findings places in $files files differ from .clang-format's layout (xargs exited with $format_rc)" >&2
     failed+=(clang-format)
   fi
 fi
