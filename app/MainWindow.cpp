@@ -207,6 +207,7 @@ void MainWindow::logExchange(const QString &url, const Http::Result &result)
     entry.time = QDateTime::currentDateTime().addMSecs(-result.elapsed.count() / 1000);
     entry.kind = LogEntry::Kind::Exchange;
     entry.url = url;
+    entry.sent = result.opened || (result.failure != Http::Failure::BadUrl && result.failure != Http::Failure::Cancelled);
     entry.answered = result.opened;
     entry.status = int(result.status);
     entry.outcome = Http::outcomeText(result, m_settings.http);

@@ -43,6 +43,9 @@ QString CurlCommand::forUrl(const QString &url)
     const Http::Options options;
     const QStringList words = {
         QStringLiteral("curl"),
+        // curl would expand {a,b} and [1-20] into several requests, and take
+        // a URL that begins with "-" for an option.
+        QStringLiteral("--globoff"),
         QStringLiteral("--path-as-is"),
         QStringLiteral("--proto"), shellQuoted(QStringLiteral("=http,https")),
         QStringLiteral("-L"),
@@ -50,7 +53,7 @@ QString CurlCommand::forUrl(const QString &url)
         QStringLiteral("-A"), shellQuoted(QString::fromLatin1(Http::kAgent)),
         QStringLiteral("-H"), shellQuoted(QStringLiteral("Cache-Control: no-cache")),
         QStringLiteral("-H"), shellQuoted(QStringLiteral("Pragma: no-cache")),
-        shellQuoted(asOnTheWire(url)),
+        QStringLiteral("--url"), shellQuoted(asOnTheWire(url)),
     };
     return words.join(u' ');
 }
