@@ -215,6 +215,7 @@ void MainWindow::logExchange(const QString &url, const Http::Result &result)
     entry.duration = result.elapsed;
     entry.reply = result.body; // shared, not copied
     entry.cut = result.cutAtLimit;
+    m_logPage->setCurrentBoard(baseUrl());
     m_logPage->add(entry);
 }
 
@@ -228,6 +229,7 @@ void MainWindow::logProbe(const LinkProbe::Result &result)
     entry.answered = result.answered();
     entry.outcome = LinkProbe::outcomeText(result, m_settings.probe);
     entry.duration = result.elapsed;
+    m_logPage->setCurrentBoard(baseUrl());
     m_logPage->add(entry);
 }
 
