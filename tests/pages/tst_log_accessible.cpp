@@ -2,8 +2,11 @@
 #include "tests/support/TestHttpServer.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTreeView>
 #include <QtTest>
@@ -121,6 +124,43 @@ private slots:
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
         QTRY_VERIFY2(heard.contains(focusOn(QAccessible::MenuItem, QStringLiteral("Копировать ответ"))),
                      qPrintable(heard.join('\n')));
+    }
+
+    // The same keys from the X server, as a keyboard gives them: there the
+    // platform makes a context menu event of the menu key too, and the
+    // menu still opens once, its first entry active.
+    void theMenuFromRealKeys_data()
+    {
+        QTest::addColumn<QString>("keys"); // as xdotool names them
+        QTest::newRow("the menu key") << "Menu";
+        QTest::newRow("Shift+F10") << "shift+F10";
+    }
+
+    void theMenuFromRealKeys()
+    {
+        QFETCH(QString, keys);
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("needs a real X display");
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("needs xdotool");
+        const QModelIndex first = m_list->model()->index(0, 0);
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, m_list->visualRect(first).center());
+        QTRY_VERIFY(m_list->hasFocus());
+        heard.clear();
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}), 0);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QTRY_VERIFY2(heard.contains(focusOn(QAccessible::MenuItem, QStringLiteral("Копировать URL"))),
+                     qPrintable(heard.join('\n')));
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")}), 0);
+        QTRY_COMPARE(menu->activeAction(), menu->actions().at(1));
+        // Down came after all the platform made of the first key: the menu
+        // opened once, and Down moved on from its first entry.
+        QCOMPARE(QApplication::activePopupWidget(), menu);
+        QCOMPARE(heard.filter(QStringLiteral("PopupMenuStart")).size(), 1);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}), 0);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_VERIFY(m_list->hasFocus());
     }
 
     // The reply view has a caret that the keys move, as a reader follows it line by line.
