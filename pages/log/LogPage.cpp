@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QJsonDocument>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -169,10 +171,29 @@ void LogPage::openMenu(const QPoint &at)
     if (m_menu->isVisible())
         return;
     m_menu->popup(m_list->viewport()->mapToGlobal(at));
-    // The reader hears the menu and the entry the keys start from.
+    // The reader hears the menu and then the entry the keys start from. On
+    // X the menu's window takes the focus a moment later, and the reader
+    // names the window then: the entry is made active only after that, or
+    // the window's name would come last and the menu go unsaid.
+    if (QGuiApplication::platformName() != u"xcb" || QGuiApplication::focusWindow() == m_menu->windowHandle()) {
+        activateFirstEntry();
+        return;
+    }
+    disconnect(m_menuFocus);
+    m_menuFocus = connect(qApp, &QGuiApplication::focusWindowChanged, m_menu, [this](QWindow *window) {
+        if (window != m_menu->windowHandle())
+            return;
+        disconnect(m_menuFocus);
+        if (m_menu->isVisible())
+            activateFirstEntry();
+    });
+}
+
+void LogPage::activateFirstEntry()
+{
     const QList<QAction *> actions = m_menu->actions();
     const auto first = std::find_if(actions.begin(), actions.end(), [](QAction *a) { return a->isEnabled(); });
-    if (first != actions.end())
+    if (first != actions.end() && !m_menu->activeAction())
         m_menu->setActiveAction(*first);
 }
 

@@ -52,6 +52,7 @@ private:
     void copy(const QString &text);
     // At `at` in the list's viewport, or by the current row when null.
     void openMenu(const QPoint &at);
+    void activateFirstEntry();
     void sayCurrentRow();
 
     LogModel *m_model;
@@ -61,6 +62,7 @@ private:
     QLabel *m_jsonState = nullptr;
     QTreeWidget *m_json = nullptr;
     QMenu *m_menu = nullptr;
+    QMetaObject::Connection m_menuFocus;
     QAction *m_copyUrl = nullptr;
     QAction *m_copyReply = nullptr;
     QAction *m_copyCurl = nullptr;
