@@ -8,9 +8,12 @@ namespace {
 
 // The URL as the window puts it in the request line: control characters,
 // space, DEL and non-ASCII percent-encoded, the rest as typed. curl would
-// refuse a space and send other bytes raw.
+// refuse a space and send other bytes raw. A high surrogate at the very end
+// is half a character cut off, which the window drops too.
 QString asOnTheWire(QString url)
 {
+    if (!url.isEmpty() && url.back().isHighSurrogate())
+        url.chop(1);
     for (qsizetype i = 0; i < url.size(); ++i) {
         if (url[i].isHighSurrogate() && i + 1 < url.size() && url[i + 1].isLowSurrogate())
             ++i;

@@ -347,6 +347,8 @@ private slots:
         QTest::newRow("glob characters of the shell") << "/*?[!a]*";
         QTest::newRow("a fragment") << "/le#d?params=1";
         QTest::newRow("a letter beyond the basic plane") << "/x?e=\U0001F600";
+        QTest::newRow("half a character inside") << QStringLiteral("/x?e=") + QChar(0xD83D) + QStringLiteral("y");
+        QTest::newRow("half a character at the end") << QStringLiteral("/x?e=") + QChar(0xD83D);
     }
 
     void theCurlCommandRepeatsTheRequest()
