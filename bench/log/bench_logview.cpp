@@ -1,7 +1,8 @@
 // The log page's reply view and list with replies and URLs of every shape:
 // for each, the time from selecting its row until the reply is in the view,
-// and the time of one paint of the view and of the list, 20 times each;
-// against the same page with a reply of a few bytes.
+// of the page's first paint after that, and of one paint of the reply view,
+// the list and the JSON tree each, 20 times each; against the same page
+// with a reply of a few bytes.
 //   bench_logview [--runs N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "bench/common/Figures.h"
 #include "pages/log/LogPage.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +26,7 @@ struct Case {
 };
 
 struct Times {
-    std::vector<double> select, paintReply, paintList;
+    std::vector<double> select, paintPage, paintReply, paintList, paintJson;
 };
 
 double msSince(const QElapsedTimer &clock)
@@ -55,6 +57,7 @@ Times measure(const Case &c, int runs)
     page.show();
     auto *list = page.findChild<QTreeView *>(QStringLiteral("logList"));
     auto *view = page.findChild<QPlainTextEdit *>(QStringLiteral("logReply"));
+    auto *json = page.findChild<QTreeWidget *>(QStringLiteral("logJson"));
     QApplication::processEvents();
     Times t;
     QElapsedTimer clock;
@@ -64,12 +67,19 @@ Times measure(const Case &c, int runs)
         clock.start();
         list->setCurrentIndex(list->model()->index(0, 0));
         t.select.push_back(msSince(clock));
+        // The first paint takes every view the selection changed; each alone after it.
+        clock.start();
+        page.repaint();
+        t.paintPage.push_back(msSince(clock));
         clock.start();
         view->viewport()->repaint();
         t.paintReply.push_back(msSince(clock));
         clock.start();
         list->viewport()->repaint();
         t.paintList.push_back(msSince(clock));
+        clock.start();
+        json->viewport()->repaint();
+        t.paintJson.push_back(msSince(clock));
     }
     if (view->toPlainText().size() > LogPage::kShownChars + 200)
         std::fprintf(stderr, "bench_logview: %s: the view holds %lld characters\n", c.name, (long long)view->toPlainText().size());
@@ -97,16 +107,21 @@ int main(int argc, char **argv)
         {"16 MiB without spaces", QByteArray(16 * 1024 * 1024, 'x'), 0},
         {"16 MiB of newlines", QByteArray(16 * 1024 * 1024, '\n'), 0},
         {"a URL of 32,767 characters", QByteArray("ok"), 32767},
+        {"JSON with a string of 256 KiB", "{\"v\": \"" + QByteArray(256 * 1024, 'x') + "\"}", 0},
     };
     const Times small = measure({"small", QByteArray("ok"), 0}, runs);
     for (const Case &c : cases) {
         const Times t = measure(c, runs);
         const std::string tag = std::string("log view, ") + c.name;
         printRatio(tag + ": selecting the row", spread(t.select), "a 2-byte reply", spread(small.select), "ms", 0);
+        printRatio(tag + ": the page's first paint after it", spread(t.paintPage), "a 2-byte reply",
+                   spread(small.paintPage), "ms", 0);
         printRatio(tag + ": one paint of the reply view", spread(t.paintReply), "a 2-byte reply",
                    spread(small.paintReply), "ms", 0);
         printRatio(tag + ": one paint of the list", spread(t.paintList), "a 2-byte reply", spread(small.paintList), "ms", 0);
-        const double worst = std::max({spread(t.select).max, spread(t.paintReply).max, spread(t.paintList).max});
+        printRatio(tag + ": one paint of the JSON tree", spread(t.paintJson), "a 2-byte reply", spread(small.paintJson), "ms", 0);
+        const double worst = std::max({spread(t.select).max, spread(t.paintPage).max, spread(t.paintReply).max, spread(t.paintList).max,
+                                       spread(t.paintJson).max});
         std::printf("%s: slowest of all %.2f ms (target ≤ 16 ms)%s\n", tag.c_str(), worst, worst <= 16 ? "" : " MISSED");
     }
     return 0;
