@@ -122,6 +122,7 @@ private slots:
             RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
 
         m_form->window->sendPath("/digital/13");
+        QVERIFY(m_form->settle());
         m_server->setHandler({});
         QCOMPARE(rows(), 1);
         QCOMPARE(cell(0, Request), m_form->url->text());
@@ -142,6 +143,7 @@ private slots:
         QFETCH(int, status);
         m_server->setReply(status, "nope");
         m_form->window->sendPath("/x");
+        QVERIFY(m_form->settle());
         QCOMPARE(cell(0, Outcome), QStringLiteral("HTTP %1").arg(status));
         selectRow(0);
         QCOMPARE(m_replyText->toPlainText(), QStringLiteral("nope"));
@@ -153,6 +155,7 @@ private slots:
         inside();
         RunningWindow::retype(m_form->host, QStringLiteral("nosuchboard.invalid"));
         m_form->window->sendPath("/digital/13");
+        QVERIFY(m_form->settle());
         QCOMPARE(cell(0, Outcome), QStringLiteral("имя не найдено"));
         QCOMPARE(cell(0, Request), QStringLiteral("http://nosuchboard.invalid:%1/digital/13").arg(m_server->port()));
     }
@@ -168,6 +171,7 @@ private slots:
         inside(settings);
         RunningWindow::retype(m_form->host, QString::fromLatin1(kNameOnlyDnsKnows));
         m_form->window->sendPath("/digital/13");
+        QVERIFY(m_form->settle());
         QCOMPARE(cell(0, Outcome), QStringLiteral("нет соединения за 1 с"));
     }
 
@@ -177,6 +181,7 @@ private slots:
         const QString url = QString::fromLatin1(m_server->baseUrl()) + "/typed";
         RunningWindow::paste(m_form->url, url);
         RunningWindow::paste(m_form->url, QStringLiteral("ftp://127.0.0.1/x"));
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 1);
         QCOMPARE(rows(), 2);
         QCOMPARE(cell(0, Request), QStringLiteral("ftp://127.0.0.1/x"));
@@ -210,8 +215,10 @@ private slots:
         inside();
         RunningWindow::retype(m_form->host, host);
         m_form->url->setText(QStringLiteral("url before"));
+        QVERIFY(m_form->settle());
         const int before = rows();
         QTest::mouseClick(m_form->testButton, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(rows() - before, requests.size());
         for (int r = 0; r < requests.size(); ++r) {
             QVERIFY2(cell(r, Request).endsWith(requests[r]), qPrintable(cell(r, Request)));
@@ -230,6 +237,7 @@ private slots:
         RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
         m_form->window->sendPath("/digital/5");
         QTest::mouseClick(m_form->testButton, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         showLog();
 
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list);
@@ -282,8 +290,10 @@ private slots:
         QFETCH(QStringList, tree);
         m_server->setReply(200, body);
         m_form->window->sendPath("/");
+        QVERIFY(m_form->settle());
         m_server->setReply(200, "other");
         m_form->window->sendPath("/other");
+        QVERIFY(m_form->settle());
         selectRow(1);
         QCOMPARE(m_replyText->toPlainText(), text);
         QCOMPARE(m_jsonState->text(), jsonState);
@@ -297,6 +307,7 @@ private slots:
     {
         RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
         m_form->window->sendPath("/digital/13");
+        QVERIFY(m_form->settle());
         selectRow(0);
         QCOMPARE(m_replyText->toPlainText(), QStringLiteral("Ответа нет: соединение отклонено"));
         QCOMPARE(m_json->topLevelItemCount(), 0);
@@ -322,11 +333,14 @@ private slots:
         QFETCH(QString, clipboard);
         m_server->setReply(200, "{\"return_value\": 1}\r\n");
         m_form->window->sendPath("/led?params=it's 1");
+        QVERIFY(m_form->settle());
         m_server->setReply(200, "newer");
         m_form->window->sendPath("/newer");
+        QVERIFY(m_form->settle());
         selectRow(1);
         QApplication::clipboard()->clear();
         this->action(action)->trigger();
+        QVERIFY(m_form->settle());
         QCOMPARE(QApplication::clipboard()->text(), clipboard.replace(QStringLiteral("%1"), QString::fromLatin1(m_server->baseUrl())));
     }
 
@@ -359,12 +373,14 @@ private slots:
             QSKIP("no curl here");
         QFile::remove(QStringLiteral("/tmp/korvane-curl-ran"));
         m_form->window->sendPath(path);
-        QTRY_COMPARE(rows(), 1);
+        QVERIFY(m_form->settle());
+        QCOMPARE(rows(), 1);
         QCOMPARE(m_server->requestCount(), 1);
         const TestHttpServer::Request ours = m_server->lastRequest();
         selectRow(0);
         QVERIFY(action("copyCurl")->isEnabled());
         action("copyCurl")->trigger();
+        QVERIFY(m_form->settle());
 
         QCOMPARE(runInShell(QApplication::clipboard()->text() + " -s -o /dev/null"), 0);
         QCOMPARE(m_server->requestCount(), 2);
@@ -422,9 +438,11 @@ private slots:
         m_server->setReply(200, "first");
         m_form->window->sendPath("/digital/4/1");
         m_form->window->sendPath("/digital/5");
+        QVERIFY(m_form->settle());
         selectRow(1);
         m_server->setReply(200, "again");
         action("resend")->trigger();
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 3);
         QCOMPARE(m_server->lastRequest().target, QByteArray("/digital/4/1"));
         QCOMPARE(m_form->url->text(), QString::fromLatin1(m_server->baseUrl() + "/digital/4/1"));
@@ -451,7 +469,8 @@ private slots:
         inside();
         m_form->window->sendPath("/digital/13");
         QTest::mouseClick(m_form->testButton, Qt::LeftButton);
-        QTRY_COMPARE(rows(), 2);
+        QVERIFY(m_form->settle());
+        QCOMPARE(rows(), 2);
         showLog();
         const QStringList entries{"Копировать URL", "Копировать ответ", "Копировать команду curl", "Повторить"};
         // The "Тест" row: nothing in it to copy or send again.
@@ -519,6 +538,7 @@ private:
     {
         QTabBar *bar = m_form->tabs->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        QVERIFY(m_form->settle());
         QVERIFY(m_log->isVisible());
     }
 
@@ -527,6 +547,7 @@ private:
         showLog();
         const QModelIndex index = m_list->model()->index(row, Request);
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, m_list->visualRect(index).center());
+        QVERIFY(m_form->settle());
         QCOMPARE(m_list->currentIndex().row(), row);
     }
 
