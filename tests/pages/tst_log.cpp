@@ -1,6 +1,7 @@
 #include "pages/log/CurlCommand.h"
 #include "pages/log/LogModel.h"
 #include "tests/pages/ExampleSketch.h"
+#include "tests/support/HeldReplies.h"
 #include "tests/support/LoopbackOnly.h"
 #include "tests/support/RunningWindow.h"
 #include "tests/support/SilentResolver.h"
@@ -414,6 +415,30 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
         selectRow(1);
         QVERIFY(action("copyCurl")->isEnabled());
+    }
+
+    // Escape while one request waits on the board and another waits its
+    // turn: both end "отменено", but only the first went out to be repeated.
+    void aDroppedRequestHasNoCurl()
+    {
+        HeldReplies held(*m_server, 1);
+        m_form->window->sendPath("/went-out");
+        m_form->window->sendPath("/never-left");
+        QTRY_COMPARE(m_server->requestCount(), 1);
+        QTest::keyClick(m_form->url, Qt::Key_Escape);
+        QVERIFY(m_form->settle());
+        held.release();
+        QCOMPARE(rows(), 2);
+        QStringList offered;
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(cell(row, Outcome), QStringLiteral("отменено"));
+            selectRow(row);
+            if (action("copyCurl")->isEnabled())
+                offered << cell(row, Request);
+            QVERIFY(action("resend")->isEnabled());
+        }
+        QCOMPARE(offered, QStringList{QString::fromLatin1(m_server->baseUrl()) + "/went-out"});
+        QCOMPARE(m_server->requestCount(), 1);
     }
 
     // Even so, a line made of a URL that begins with "-" is no option to curl:
