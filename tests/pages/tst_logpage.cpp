@@ -242,8 +242,11 @@ private slots:
             QAccessibleInterface *cell = list->tableInterface()->cellAt(0, c);
             QVERIFY(cell);
             read << cell->text(QAccessible::Name);
-            for (QAccessibleInterface *h : cell->tableCellInterface()->columnHeaderCells())
+            // Qt makes these afresh and keeps them nowhere: they are ours to let go.
+            for (QAccessibleInterface *h : cell->tableCellInterface()->columnHeaderCells()) {
                 headers << h->text(QAccessible::Name);
+                QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(h));
+            }
         }
         QCOMPARE(read, (QStringList{request, "HTTP 200", "12:00:05", "91 байт", "0,4 мс"}));
         QCOMPARE(headers, (QStringList{"Запрос", "Итог", "Время", "Байт", "Длилось"}));
