@@ -9,9 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonDocument>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -180,10 +180,9 @@ void LogPage::openMenu(const QPoint &at)
     if (m_menu->isVisible())
         return;
     m_menu->popup(m_list->viewport()->mapToGlobal(at));
-    // The reader hears the menu and then the entry the keys start from. On
-    // X the menu's window takes the focus a moment later, and the reader
-    // names the window then: the entry is made active only after that, or
-    // the window's name would come last and the menu go unsaid.
+    // The reader hears the entry the keys start from. On X the menu's
+    // window takes the focus a moment later and the reader turns to the
+    // window then: made active before that, the entry would be talked over.
     if (QGuiApplication::platformName() != u"xcb" || QGuiApplication::focusWindow() == m_menu->windowHandle()) {
         activateFirstEntry();
         return;
