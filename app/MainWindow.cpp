@@ -130,6 +130,10 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     connect(m_commandsPage, &CommandsPage::pathRequested, this, &MainWindow::sendPath);
     connect(m_remotePage, &RemotePage::pathRequested, this, &MainWindow::sendPath);
     connect(m_logPage, &LogPage::resendRequested, this, &MainWindow::resend);
+    // The log reads the rows sent to the board the boxes name by their path alone.
+    for (QLineEdit *box : {m_hostBox, m_portBox})
+        connect(box, &QLineEdit::textChanged, m_logPage, [this] { m_logPage->setCurrentBoard(baseUrl()); });
+    m_logPage->setCurrentBoard(baseUrl());
 
     connect(m_queue, &RequestQueue::started, this, &MainWindow::requestStarted);
     connect(m_queue, &RequestQueue::finished, this, &MainWindow::requestFinished);
@@ -333,7 +337,6 @@ qint64 MainWindow::logExchange(const BoardRequest *request)
     entry.duration = result.elapsed;
     entry.reply = result.body; // shared, not copied
     entry.cut = result.cutAtLimit;
-    m_logPage->setCurrentBoard(baseUrl());
     return m_logPage->add(entry);
 }
 
@@ -348,7 +351,6 @@ qint64 MainWindow::logProbe(const BoardRequest *request)
     entry.answered = result.answered();
     entry.outcome = LinkProbe::outcomeText(result, m_queue->settings().probe);
     entry.duration = result.elapsed;
-    m_logPage->setCurrentBoard(baseUrl());
     return m_logPage->add(entry);
 }
 

@@ -266,6 +266,25 @@ private slots:
         }
     }
 
+    // A row is read by its path while the boxes name its board, by its
+    // whole URL once they name another.
+    void aRowOfTheCurrentBoardIsReadByItsPath()
+    {
+        m_form->window->sendPath("/digital/13");
+        QVERIFY(m_form->settle());
+        const QModelIndex request = m_list->model()->index(0, Request);
+        const QString url = QString::fromLatin1(m_server->baseUrl()) + "/digital/13";
+        QCOMPARE(request.data().toString(), url);
+        QCOMPARE(request.data(Qt::AccessibleTextRole).toString(), QStringLiteral("/digital/13"));
+        RunningWindow::retype(m_form->portBox, QString::number(m_server->port()) + u'1');
+        QCOMPARE(request.data(Qt::AccessibleTextRole).toString(), url);
+        RunningWindow::retype(m_form->portBox, QString::number(m_server->port()));
+        QCOMPARE(request.data(Qt::AccessibleTextRole).toString(), QStringLiteral("/digital/13"));
+        RunningWindow::retype(m_form->host, QStringLiteral("127.0.0.2"));
+        QCOMPARE(request.data(Qt::AccessibleTextRole).toString(), url);
+        QCOMPARE(m_server->requestCount(), 1);
+    }
+
     void theSelectedRowShowsItsReply_data()
     {
         QTest::addColumn<QByteArray>("body");
