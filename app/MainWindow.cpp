@@ -130,6 +130,10 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     connect(m_commandsPage, &CommandsPage::pathRequested, this, &MainWindow::sendPath);
     connect(m_remotePage, &RemotePage::pathRequested, this, &MainWindow::sendPath);
     connect(m_logPage, &LogPage::resendRequested, this, &MainWindow::resend);
+    // The log reads the rows sent to the board the boxes name by their path alone.
+    for (QLineEdit *box : {m_hostBox, m_portBox})
+        connect(box, &QLineEdit::textChanged, m_logPage, [this] { m_logPage->setCurrentBoard(baseUrl()); });
+    m_logPage->setCurrentBoard(baseUrl());
 
     connect(m_queue, &RequestQueue::started, this, &MainWindow::requestStarted);
     connect(m_queue, &RequestQueue::finished, this, &MainWindow::requestFinished);
@@ -325,6 +329,7 @@ qint64 MainWindow::logExchange(const BoardRequest *request)
     entry.time = QDateTime::currentDateTime().addMSecs(-result.elapsed.count() / 1000);
     entry.kind = LogEntry::Kind::Exchange;
     entry.url = request->url();
+    entry.sent = request->isStarted() && result.failure != Http::Failure::BadUrl;
     entry.answered = result.opened;
     entry.status = int(result.status);
     entry.outcome = Http::outcomeText(result, m_queue->settings().http);
