@@ -39,7 +39,7 @@ need_packages() {
   mkdir -p "$BUILD"
   APT_LOG=$BUILD/apt.log
   : > "$APT_LOG"
-  echo "Installing ${#missing[@]} packages: ${missing[*]}"
+  echo "Installing ${#missing[@]} package$([ ${#missing[@]} -eq 1 ] || echo s): ${missing[*]}"
   echo "  apt's output goes to $APT_LOG"
   # Asks for the password here, before the output goes to the log.
   [ "$(id -u)" -eq 0 ] || sudo -v
@@ -64,7 +64,7 @@ apt_step() {
   heartbeat_stop
   [ "$rc" -eq 0 ] && return 0
   {
-    echo "error: apt-get $1 failed with exit code $rc; its last lines:"
+    echo "error: ${label#*/* } failed: apt-get exited with $rc. Its last lines:"
     tail -n 8 "$APT_LOG" | sed 's/^/    /'
     echo "apt's full output: $APT_LOG"
   } >&2

@@ -82,7 +82,7 @@ for step in update download install; do
   install 0 "$step"
   [ "$rc" -ne 0 ] || fail "a failing apt-get $step did not stop the run"
   grep -q "^after: installed$" <<<"$out" && fail "the run went on after apt-get $step failed"
-  grep -q "^error: apt-get .* failed with exit code 100" <<<"$out" || fail "no error line for apt-get $step: $out"
+  grep -q "^error: .* failed: apt-get exited with 100. Its last lines:$" <<<"$out" || fail "no error line for apt-get $step: $out"
   grep -q "E: Sub-process /usr/bin/dpkg returned an error code (1)" <<<"$out" || fail "apt's own error is not shown for $step: $out"
   grep -qF "apt's full output: $log" <<<"$out" || fail "the failure does not name the log for $step: $out"
   [ "$(wc -l <<<"$out")" -le 20 ] || fail "the failure of $step prints $(wc -l <<<"$out") lines"
