@@ -40,7 +40,12 @@ for size in 16 24 32 48 64 128 256; do
 done
 [ -f "$home/.local/share/applications/korvane.desktop" ] || fail "no desktop entry"
 [ ! -e "$home/.local/lib/sysctl.d" ] || fail "the system's ping range file went into ~/.local"
-echo "PASS: cmake --install build --prefix ~/.local: stripped programs, desktop entry, icons 16 to 256"
+# As from a text console: no display.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$home/.local/bin/korvane" --version) ||
+  fail "~/.local/bin/korvane --version failed without a display"
+[[ $version == "korvane "[0-9]* ]] || fail "~/.local/bin/korvane --version printed: $version"
+zcat "$home/.local/share/man/man1/korvane.1.gz" | grep -q '^\.B \\-\\-help$' || fail "the manual page lists no --help"
+echo "PASS: cmake --install build --prefix ~/.local: stripped programs, desktop entry, icons 16 to 256, $version"
 
 rm -f build/korvane_*.deb
 (cd build && cpack -G DEB) >/dev/null
