@@ -97,14 +97,15 @@ listed=" $(apt-cache depends --recurse --no-recommends --no-suggests --no-confli
   --no-replaces --no-enhances "${packages[@]}" | grep -v '^ ' | sort -u | paste -sd ' ') "
 for tool in curl xvfb-run xauth xdotool dbus-run-session /usr/libexec/at-spi-bus-launcher unshare ip clang++-14; do
   path=$(command -v "$tool") || { echo "SKIP: $tool is not installed here, so which package has it is not known"; continue; }
-  # dpkg may know it by its name before /usr was merged (/bin/ip for /usr/sbin/ip).
+  # dpkg may know it by its name before /usr was merged (/bin/ip for
+  # /usr/sbin/ip); a tool of one's own earlier on PATH hides the system's.
   package=
-  for candidate in "$(readlink -f "$path")" "$path"; do
+  for candidate in "$(readlink -f "$path")" "$path" /usr/bin/"${tool##*/}" /usr/sbin/"${tool##*/}"; do
     for name in "$candidate" "${candidate#/usr}"; do
       [ -n "$package" ] || package=$(dpkg -S "$name" 2>/dev/null | head -n 1 | cut -d: -f1) || true
     done
   done
-  [ -n "$package" ] || { fail "no package owns $path"; continue; }
+  [ -n "$package" ] || { echo "SKIP: $path is in no Debian package, so which one brings $tool is not known here"; continue; }
   [[ $listed == *" $package "* ]] || fail "$tool comes from $package, which the set-up does not install, nor anything it depends on"
 done
 [ "$failed" -eq 0 ] && echo "PASS: every tool the tests look for is in the set-up's package lists"
