@@ -16,11 +16,13 @@ std::optional<int> answerCommandLine(const QStringList &arguments, std::FILE *ou
     // arguments[0] is the program itself; only the first argument counts, as for "/ih".
     if (arguments.size() < 2 || (arguments[1] != u"--help" && arguments[1] != u"--version"))
         return std::nullopt;
-    const QByteArray text = (arguments[1] == u"--help" ? helpText() : versionText()).toLocal8Bit();
+    // UTF-8 everywhere: Linux's own, and on Windows the one encoding sure to
+    // hold Cyrillic, where the ANSI code page may not.
+    const QByteArray text = (arguments[1] == u"--help" ? helpText() : versionText()).toUtf8();
     // A full disk or a closed pipe is an error to report, as command-line tools do.
     if (std::fwrite(text.constData(), 1, size_t(text.size()), out) != size_t(text.size()) || std::fflush(out) != 0) {
         const int error = errno;
-        const QByteArray why = QStringLiteral("korvane: не удалось вывести ответ на %1: ").arg(arguments[1]).toLocal8Bit();
+        const QByteArray why = QStringLiteral("korvane: не удалось вывести ответ на %1: ").arg(arguments[1]).toUtf8();
         std::fprintf(stderr, "%s%s\n", why.constData(), std::strerror(error));
         return 1;
     }

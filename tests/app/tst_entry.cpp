@@ -115,8 +115,8 @@ private slots:
         QVERIFY(!mainWindow());
     }
 
-    // "--help" and "--version" first are answered on standard output, before
-    // any application or window is made; everything else is the window's.
+    // "--help" and "--version" first are answered on standard output, in
+    // UTF-8, before any application or window is made; the rest is the window's.
     void helpAndVersionAreAnsweredBeforeAnyWindow_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -143,7 +143,7 @@ private slots:
         written.resize(qsizetype(std::fread(written.data(), 1, size_t(written.size()), out)));
         std::fclose(out);
         QCOMPARE(status, printed.isEmpty() ? std::nullopt : std::optional<int>(0));
-        QCOMPARE(QString::fromLocal8Bit(written), printed);
+        QCOMPARE(QString::fromUtf8(written), printed);
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
