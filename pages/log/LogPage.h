@@ -9,7 +9,6 @@ class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QTreeView;
-class QTreeWidget;
 
 // The "Журнал" page: every exchange and every "Тест", newest first. The
 // selected row's reply is shown as received and, where it is JSON, as a
@@ -48,7 +47,7 @@ private:
     QTreeView *m_list = nullptr;
     QPlainTextEdit *m_replyText = nullptr;
     QLabel *m_jsonState = nullptr;
-    QTreeWidget *m_json = nullptr;
+    QTreeView *m_json = nullptr;
     QAction *m_copyUrl = nullptr;
     QAction *m_copyReply = nullptr;
     QAction *m_copyCurl = nullptr;

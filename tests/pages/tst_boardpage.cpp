@@ -6,7 +6,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -189,7 +189,7 @@ private slots:
     {
         QTest::mouseClick(m_refresh, Qt::LeftButton);
         RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
-        m_table->setCurrentCell(1, 0);
+        m_table->setCurrentIndex(m_table->model()->index(1, 0));
         QTest::mouseClick(m_read, Qt::LeftButton);
         QCOMPARE(m_readResult->text(), QStringLiteral("Плата не ответила на /temperature"));
         QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
@@ -291,10 +291,10 @@ private slots:
         QTimer::singleShot(50, m_call, [&] {
             m_call->click();
             static_cast<QPushButton *>(commandsRead)->click();
-            m_table->setCurrentCell(0, 0);
+            m_table->setCurrentIndex(m_table->model()->index(0, 0));
             m_read->click();
         });
-        m_table->setCurrentCell(1, 0);
+        m_table->setCurrentIndex(m_table->model()->index(1, 0));
         QTest::mouseClick(m_read, Qt::LeftButton);
         QTRY_COMPARE(m_server->requestCount(), 5);
         QList<QByteArray> targets;
@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(m_form->reply->text(), QString::fromLatin1(m_sketch.record));
         RunningWindow::paste(m_form->url, QString::fromLatin1(m_server->baseUrl()) + "/");
         QCOMPARE(m_server->requestCount(), 2);
-        QCOMPARE(m_table->rowCount(), 0);
+        QCOMPARE(m_table->model()->rowCount(), 0);
         QCOMPARE(m_record->text(), QString());
     }
 
@@ -408,7 +408,7 @@ private:
         QVERIFY(page && page->isVisible());
         m_refresh = page->findChild<QPushButton *>("refreshRecord");
         m_record = page->findChild<QLineEdit *>("recordLine");
-        m_table = page->findChild<QTableWidget *>("variableTable");
+        m_table = page->findChild<QTableView *>("variableTable");
         m_asItCame = page->findChild<QPlainTextEdit *>("recordAsItCame");
         m_read = page->findChild<QPushButton *>("readVariable");
         m_readResult = page->findChild<QLineEdit *>("readResult");
@@ -423,8 +423,9 @@ private:
     QStringList tableRows() const
     {
         QStringList rows;
-        for (int r = 0; r < m_table->rowCount(); ++r)
-            rows << m_table->item(r, 0)->text() + u'=' + m_table->item(r, 1)->text();
+        const QAbstractItemModel *model = m_table->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            rows << model->index(r, 0).data().toString() + u'=' + model->index(r, 1).data().toString();
         return rows;
     }
 
@@ -433,7 +434,7 @@ private:
     std::unique_ptr<RunningWindow> m_form;
     QPushButton *m_refresh = nullptr;
     QLineEdit *m_record = nullptr;
-    QTableWidget *m_table = nullptr;
+    QTableView *m_table = nullptr;
     QPlainTextEdit *m_asItCame = nullptr;
     QPushButton *m_read = nullptr;
     QLineEdit *m_readResult = nullptr;
