@@ -57,7 +57,7 @@ public:
     bool on_key(json::string_view part, std::size_t, json::error_code &)
     {
         take(part);
-        m_key = keeping() ? store() : JsonDocument::kNone;
+        m_key = reserve(8 + std::min<qint64>(m_fullBytes, JsonDocument::kKeptBytes)) ? store() : JsonDocument::kNone;
         m_text.clear();
         m_fullBytes = 0;
         return true;
