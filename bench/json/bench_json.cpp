@@ -52,6 +52,7 @@ QList<Case> cases()
         {"log, 10^6 small objects", false, many("[", 1'000'000, [](int) { return QByteArray("{\"a\":1}"); }, "]")},
         {"board, a 16 MiB variable", true, "{\"variables\": {\"v\": \"" + mib16 + "\"" + tail},
         {"board, 256 KiB without spaces", true, "{\"variables\": {\"v\": \"" + kib256 + "\"" + tail},
+        {"board, not a record: 256 KiB without spaces", true, kib256},
         {"board, 5 x 10^5 variables", true,
          many("{\"variables\": {", 500'000, [](int i) { return "\"v" + QByteArray::number(i) + "\": " + QByteArray::number(i); }, tail)},
     };
@@ -110,8 +111,11 @@ int main(int argc, char *argv[])
         if (c.board) {
             clock.start();
             QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("refreshRecord")), Qt::LeftButton);
-            ok = QTest::qWaitFor([&] { return view->model()->rowCount() > 0; }, 60'000);
+            auto *asItCame = page->findChild<QWidget *>(QStringLiteral("recordAsItCame"));
+            ok = QTest::qWaitFor([&] { return view->model()->rowCount() > 0 || asItCame->isVisible(); }, 60'000);
             shownMs = double(clock.nsecsElapsed()) / 1e6;
+            if (asItCame->isVisible())
+                view = nullptr;
         } else {
             form.window->sendPath(QStringLiteral("/"));
             auto *list = page->findChild<QAbstractItemView *>(QStringLiteral("logList"));
@@ -133,14 +137,16 @@ int main(int argc, char *argv[])
             JsonTree::show(static_cast<QTreeView *>(view), c.body);
             treeMs = double(clock.nsecsElapsed()) / 1e6;
         }
-        const Spread viewPaint = paints(view->viewport());
+        QWidget *painted = view ? view->viewport()
+                                : page->findChild<QAbstractScrollArea *>(QStringLiteral("recordAsItCame"))->viewport();
+        const Spread viewPaint = paints(painted);
         const Spread pagePaint = paints(page);
         const long after = ProcessStats::rssKiB();
         std::printf("json, %s: shown in %.0f ms (the tree alone %.0f ms); view paint %s; page paint %s; RSS +%.1f MiB (peak +%.1f MiB); %d rows "
                     "(target: paint ≤ 16 ms)\n",
                     c.name, shownMs, treeMs, describe(viewPaint, "ms").c_str(), describe(pagePaint, "ms").c_str(),
                     double(after - before) / 1024, double(ProcessStats::peakRssKiB() - before) / 1024,
-                    view->model()->rowCount());
+                    view ? view->model()->rowCount() : 0);
         std::fflush(stdout);
     }
     return 0;

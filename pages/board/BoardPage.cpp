@@ -51,6 +51,19 @@ int field(const JsonDocument &document, int object, const QString &key)
     return document.member(object, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
+// A run of more than a few lines' worth of characters with no space in it.
+bool hasLongRun(const QString &text)
+{
+    constexpr qsizetype kLongRun = 1000;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongRun)
+            return true;
+    }
+    return false;
+}
+
 QLineEdit *addShownBox(QWidget *parent, const QRect &geometry, const QString &objectName, const QString &spoken)
 {
     QLineEdit *box = addEditBox(parent, geometry, {});
@@ -224,6 +237,10 @@ void BoardPage::showNotRecord(const QByteArray &body, const QString &why)
     QString text = ReplyText::decode(QByteArrayView(body).first(qMin(body.size(), kShownBytes)));
     if (body.size() > kShownBytes)
         text += QStringLiteral("\n… показаны первые %1 байт из %2").arg(kShownBytes).arg(body.size());
+    // Qt looks for a word boundary across the whole of a long unbroken run
+    // before it breaks it anywhere: 1.5 s for 256 KiB. Such a run is broken
+    // anywhere in either mode, so only the words of a text with one change.
+    m_asItCame->setWordWrapMode(hasLongRun(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_asItCame->setPlainText(text);
     m_variableRows->show(nullptr, -1);
     m_variables->hide();
