@@ -225,7 +225,7 @@ void BoardPage::showRecord(const QByteArray &body)
 
     m_variableRows->show(record, variables);
     if (count > 0)
-        m_variables->setCurrentIndex(m_variableRows->index(0, 0));
+        JsonTree::setCurrent(m_variables, m_variableRows->index(0, 0));
     m_asItCame->hide();
     m_variables->show();
 }

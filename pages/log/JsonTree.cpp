@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
 
@@ -133,13 +134,23 @@ Shown show(QTreeView *tree, const QByteArray &reply)
     }
     setModel(tree, new JsonModel(std::move(document), tree));
     openFirstLevels(tree);
-    tree->setCurrentIndex(tree->model()->index(0, 0));
+    setCurrent(tree, tree->model()->index(0, 0));
     return Shown::Json;
 }
 
 void clear(QTreeView *tree)
 {
     setModel(tree, new JsonModel(JsonDocument::parse({}, 0), tree));
+}
+
+void setCurrent(QAbstractItemView *view, const QModelIndex &index)
+{
+    if (view->hasFocus())
+        return view->setCurrentIndex(index);
+    // The view reads its current row from the selection model when it paints.
+    const QSignalBlocker quiet(view->selectionModel());
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->viewport()->update();
 }
 
 void speakCurrent(QAbstractItemView *view)

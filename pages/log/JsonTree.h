@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 class QAbstractItemView;
+class QModelIndex;
 class QTreeView;
 class QWidget;
 
@@ -25,5 +26,10 @@ void clear(QTreeView *tree);
 // focus (Qt speaks the view alone), and, on a tree, the row that opens or
 // closes with Left and Right.
 void speakCurrent(QAbstractItemView *view);
+
+// Makes `index` the view's current (and selected) row. A view without the
+// focus gets it quietly: Qt's item views tell screen readers that a new
+// current item has the focus even where the focus is elsewhere.
+void setCurrent(QAbstractItemView *view, const QModelIndex &index);
 
 } // namespace JsonTree

@@ -101,6 +101,10 @@ private slots:
         QVERIFY(variables->state().expandable);
         QVERIFY(variables->state().expanded);
 
+        // A reply shown while the focus is elsewhere moves no focus to a row.
+        JsonTree::show(tree, R"({"id": "1", "variables": {"t": 24, "h": 40}})");
+        QVERIFY2(focused.isEmpty(), qPrintable(focused.join(u'|')));
+
         // Entering the tree says its current row, after the tree itself.
         QTest::keyClick(before, Qt::Key_Tab);
         QVERIFY(tree->hasFocus());
@@ -173,8 +177,14 @@ private slots:
         auto *page = w.find<QGroupBox>(QStringLiteral("boardPage"));
         auto *table = page->findChild<QTableView *>(QStringLiteral("variableTable"));
         auto *record = page->findChild<QLineEdit *>(QStringLiteral("recordLine"));
-        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("refreshRecord")), Qt::LeftButton);
+        auto *refresh = page->findChild<QPushButton *>(QStringLiteral("refreshRecord"));
+        refresh->setFocus(Qt::TabFocusReason);
+        focused.clear();
+        QTest::keyClick(refresh, Qt::Key_Space);
         QTRY_COMPARE(table->model()->rowCount(), 2);
+        // The rows came while the focus stayed on the button: no row was said to have it.
+        QCOMPARE(QApplication::focusWidget(), refresh);
+        QVERIFY2(focused.filter(QStringLiteral("cell ")).isEmpty(), qPrintable(focused.join(u'|')));
         record->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(record->hasFocus());
         focused.clear();
