@@ -1,5 +1,6 @@
 #include "pages/log/JsonTree.h"
 
+#include "accessibility/Announcer.h"
 #include "pages/log/JsonModel.h"
 
 #include <QAccessible>
@@ -77,7 +78,7 @@ private:
     QAbstractItemView *m_view;
 };
 
-void sayOpened(QTreeView *tree, const QModelIndex &index)
+void sayOpened(QTreeView *tree, const QModelIndex &index, bool opened)
 {
     if (!QAccessible::isActive() || index.row() != tree->currentIndex().row() || index.parent() != tree->currentIndex().parent())
         return;
@@ -88,6 +89,8 @@ void sayOpened(QTreeView *tree, const QModelIndex &index)
         QAccessibleStateChangeEvent event(cell, changed);
         QAccessible::updateAccessibility(&event);
     }
+    // Qt 6.4's bridge to AT-SPI passes no change of "expanded" on: said in words.
+    Announcer::of(tree)->announce(opened ? QStringLiteral("развёрнуто") : QStringLiteral("свёрнуто"));
 }
 
 void setModel(QTreeView *tree, JsonModel *model)
@@ -116,8 +119,8 @@ QTreeView *makeView(QWidget *parent)
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setModel(tree, new JsonModel(JsonDocument::parse({}, 0), tree));
     speakCurrent(tree);
-    QObject::connect(tree, &QTreeView::expanded, tree, [tree](const QModelIndex &index) { sayOpened(tree, index); });
-    QObject::connect(tree, &QTreeView::collapsed, tree, [tree](const QModelIndex &index) { sayOpened(tree, index); });
+    QObject::connect(tree, &QTreeView::expanded, tree, [tree](const QModelIndex &index) { sayOpened(tree, index, true); });
+    QObject::connect(tree, &QTreeView::collapsed, tree, [tree](const QModelIndex &index) { sayOpened(tree, index, false); });
     return tree;
 }
 

@@ -117,6 +117,8 @@ private slots:
         QTest::keyClick(tree, Qt::Key_Right);
         QVERIFY(tree->isExpanded(tree->currentIndex()));
         QCOMPARE(stateChanges, (QStringList{"variables закрыт", "variables открыт"}));
+        // What the bridge passes on of it to a screen reader.
+        QCOMPARE(announced, (QStringList{"свёрнуто", "развёрнуто"}));
     }
 
     void boardResultsAreHeardOnce_data()
