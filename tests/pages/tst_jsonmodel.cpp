@@ -147,6 +147,24 @@ private slots:
             QVERIFY2(last.endsWith(QStringLiteral("значений не показаны: дерево ответа держит не более 16 МиБ")), qPrintable(last));
     }
 
+    // An inner array too comes in as one scrolls down to its end.
+    void innerRowsComeAsTheViewReachesThem()
+    {
+        JsonTree::show(m_tree.get(), repeated("{\"a\": [0", ",0", 5000, "]}"));
+        m_tree->resize(430, 89);
+        m_tree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_tree.get()));
+        const QModelIndex a = m_tree->model()->index(0, 0);
+        QVERIFY(m_tree->isExpanded(a) || (m_tree->expand(a), true));
+        const int first = m_tree->model()->rowCount(a);
+        QVERIFY(first < 5001);
+        for (int i = 0; i < 20 && m_tree->model()->rowCount(a) < 5001; ++i) {
+            m_tree->verticalScrollBar()->setValue(m_tree->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m_tree->model()->rowCount(a), 5001);
+    }
+
     void containersAreSaidInWords_data()
     {
         QTest::addColumn<QByteArray>("reply");
