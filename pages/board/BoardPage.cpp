@@ -220,7 +220,7 @@ void BoardPage::noteReplyFrom(const QString &board)
     // What is shown belongs to another board now.
     showBoard({});
     m_record->clear();
-    m_variables->setRowCount(0);
+    m_variableRows->show(nullptr, -1);
     m_asItCame->clear();
     m_readResult->clear();
     m_returnValue->clear();
