@@ -96,8 +96,8 @@ focused | grep -q "|127.0.0.1$" || { note "error: the host box holds $(focused)"
 
 step "to the page Плата" ctrl+Tab ctrl+Tab
 step "Обновить" space
-step "Tab to the variables" Tab
-step "Down to the next variable" Down
+step "Tab past the record line to the variables" Tab Tab
+step "Down to temperature" Down
 step "Enter: read it" Return
 step "Tab on to Функция" Tab Tab Tab
 typed "the function's name" led
