@@ -85,7 +85,6 @@ stop_session() {
   SESSION_PIDS=()
 }
 
-# log_mark: the current length of Orca's log, for spoken_since.
 # settle MIN MAX: waits at least MIN seconds, then until Orca has said nothing
 # new for 1.5 s, at most MAX seconds in all.
 settle() {
@@ -102,6 +101,7 @@ settle() {
   done
 }
 
+# log_mark: the current length of Orca's log, for spoken_since.
 log_mark() { wc -l <"$ORCA_LOG"; }
 
 # spoken_since MARK: every text Orca sent to speech after MARK, one a line
