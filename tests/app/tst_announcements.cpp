@@ -1,3 +1,7 @@
+#ifndef _WIN32
+#include "link/IcmpSocket.h"
+#endif
+#include "tests/support/AccessibleBridge.h"
 #include "tests/support/RunningWindow.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -32,10 +36,7 @@ class AnnouncementsTest : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsSet("KORVANE_BRIDGE"))
-            QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
-        if (!QAccessible::isActive())
-            QSKIP("Qt sends accessible events only where its bridge is live (X with an accessibility bus)");
+        REQUIRE_ACCESSIBLE_BRIDGE();
         QAccessible::installUpdateHandler(recordEvent);
     }
     void cleanupTestCase() { QAccessible::installUpdateHandler(nullptr); }
@@ -76,6 +77,11 @@ private slots:
         QFETCH(bool, closed);
         QFETCH(QByteArray, body);
         QFETCH(QString, heard);
+#ifndef _WIN32
+        // Without one, "Тест" asks for nothing, whatever the host.
+        if (action == Action::Test && heard != u"нет ответа" && !IcmpSocket::open(IcmpSockets::Any))
+            QSKIP("no ICMP socket: needs net.ipv4.ping_group_range to cover our group, or CAP_NET_RAW");
+#endif
 
         TestHttpServer server;
         server.setReply(200, body);
