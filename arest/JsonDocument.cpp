@@ -4,7 +4,8 @@
 
 qint64 JsonDocument::bytes() const
 {
-    return qint64(m_nodes.capacity() * sizeof(Node) + m_pool.capacity());
+    const std::size_t total = m_nodes.capacity() * sizeof(Node) + m_pool.capacity();
+    return qint64(total);
 }
 
 QString JsonDocument::valueText(int node) const

@@ -44,7 +44,7 @@ QList<Case> cases()
 {
     // Each reply within the 16 MiB the window reads.
     const QByteArray mib16(16 * 1024 * 1024 - 256, 'k');
-    const QByteArray kib256(256 * 1024, 'x');
+    const QByteArray kib256(qsizetype(256) * 1024, 'x');
     const QByteArray tail = "}, \"id\": \"1\", \"name\": \"aRest\", \"connected\": true}";
     return {
         {"log, a 16 MiB key", false, "{\"" + mib16 + "\": 1}"},

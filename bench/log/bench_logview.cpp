@@ -99,15 +99,15 @@ int main(int argc, char **argv)
             runs = std::atoi(argv[i + 1]);
 
     QByteArray spaced;
-    while (spaced.size() < 256 * 1024)
+    while (spaced.size() < qsizetype(256) * 1024)
         spaced += "word ";
     const Case cases[] = {
-        {"256 KiB without spaces", QByteArray(256 * 1024, 'x'), 0},
+        {"256 KiB without spaces", QByteArray(qsizetype(256) * 1024, 'x'), 0},
         {"256 KiB with spaces", spaced, 0},
-        {"16 MiB without spaces", QByteArray(16 * 1024 * 1024, 'x'), 0},
-        {"16 MiB of newlines", QByteArray(16 * 1024 * 1024, '\n'), 0},
+        {"16 MiB without spaces", QByteArray(qsizetype(16) * 1024 * 1024, 'x'), 0},
+        {"16 MiB of newlines", QByteArray(qsizetype(16) * 1024 * 1024, '\n'), 0},
         {"a URL of 32,767 characters", QByteArray("ok"), 32767},
-        {"JSON with a string of 256 KiB", "{\"v\": \"" + QByteArray(256 * 1024, 'x') + "\"}", 0},
+        {"JSON with a string of 256 KiB", "{\"v\": \"" + QByteArray(qsizetype(256) * 1024, 'x') + "\"}", 0},
     };
     const Times small = measure({"small", QByteArray("ok"), 0}, runs);
     for (const Case &c : cases) {

@@ -90,7 +90,11 @@ private slots:
         QAccessibleInterface *id = cell(tree, 0, 0), *idValue = cell(tree, 0, 1);
         QAccessibleInterface *variables = cell(tree, 1, 0), *variablesValue = cell(tree, 1, 1);
         QAccessibleInterface *h = cell(tree, 2, 0);
-        QVERIFY(id && idValue && variables && variablesValue && h);
+        QVERIFY(id);
+        QVERIFY(idValue);
+        QVERIFY(variables);
+        QVERIFY(variablesValue);
+        QVERIFY(h);
         QCOMPARE(variablesValue->text(QAccessible::Name), QStringLiteral("объект, 2 поля"));
         for (QAccessibleInterface *leaf : {id, idValue, h, variablesValue}) {
             QVERIFY2(!leaf->state().expanded, qPrintable(leaf->text(QAccessible::Name)));
