@@ -126,9 +126,9 @@ void GraphPage::build()
                                          QStringLiteral("Отсчётов")});
     m_latest->verticalHeader()->hide();
     m_latest->horizontalHeader()->setStretchLastSection(true);
-    m_latest->horizontalHeader()->resizeSection(0, 70);
-    m_latest->horizontalHeader()->resizeSection(1, 70);
-    m_latest->horizontalHeader()->resizeSection(2, 60);
+    m_latest->horizontalHeader()->resizeSection(0, 72);
+    m_latest->horizontalHeader()->resizeSection(1, 64);
+    m_latest->horizontalHeader()->resizeSection(2, 56);
     m_latest->verticalHeader()->setDefaultSectionSize(18);
     m_latest->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_latest->setSelectionBehavior(QAbstractItemView::SelectRows);

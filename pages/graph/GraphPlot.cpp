@@ -39,13 +39,23 @@ QString spanText(qint64 ms)
 
 } // namespace
 
-GraphPlot::GraphPlot(QWidget *parent)
-    : QChartView(parent)
-    , m_chart(new QChart)
-    , m_time(new QDateTimeAxis(m_chart))
-    , m_values(new QValueAxis(m_chart))
+GraphPlot::GraphPlot(QWidget *parent) : QChartView(parent)
 {
+    setRenderHint(QPainter::Antialiasing, false);
+    reset({});
+}
+
+// A chart of its own for every watch, made whole before the view takes it:
+// Qt Charts 6.4 lays out no time axis for a chart that is in a view before
+// its first series is attached.
+void GraphPlot::reset(const QStringList &names)
+{
+    QChart *old = chart();
+    m_chart = new QChart;
+    m_time = new QDateTimeAxis(m_chart);
+    m_values = new QValueAxis(m_chart);
     m_chart->setMargins(QMargins(2, 2, 2, 2));
+    m_chart->setBackgroundRoundness(0);
     m_chart->legend()->setAlignment(Qt::AlignTop);
     m_chart->legend()->setFont(font());
     m_time->setFormat(QStringLiteral("hh:mm:ss"));
@@ -54,14 +64,6 @@ GraphPlot::GraphPlot(QWidget *parent)
     m_values->setLabelsFont(font());
     m_chart->addAxis(m_time, Qt::AlignBottom);
     m_chart->addAxis(m_values, Qt::AlignLeft);
-    setChart(m_chart); // the view owns it from here
-    setRenderHint(QPainter::Antialiasing, false);
-    reset({});
-}
-
-void GraphPlot::reset(const QStringList &names)
-{
-    m_chart->removeAllSeries();
     m_lines.clear();
     for (const QString &name : names) {
         Line line{name, {}, {}};
@@ -72,6 +74,9 @@ void GraphPlot::reset(const QStringList &names)
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     m_time->setRange(QDateTime::fromMSecsSinceEpoch(now - 60'000), QDateTime::fromMSecsSinceEpoch(now));
     m_values->setRange(0, 1);
+    setChart(m_chart);
+    // The view lets the chart it held go, it does not delete it.
+    delete old;
     setAccessibleDescription(names.isEmpty() ? QStringLiteral("ничего не наблюдается")
                                              : names.join(QStringLiteral(", ")) + QStringLiteral(": ") + samplesText(0));
 }
