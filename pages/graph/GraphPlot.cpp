@@ -103,24 +103,40 @@ void GraphPlot::redraw(const SampleStore &store)
     const qint64 first = store.firstTime();
     const qint64 last = std::max(store.lastTime(), first + 1000);
     const int width = std::max(1, int(m_chart->plotArea().width()));
+    std::vector<SampleStore::Line> lines;
+    double low = 0, high = 1;
+    bool any = false;
     for (int v = 0; v < int(m_lines.size()) && v < store.valueCount(); ++v) {
-        Line &line = m_lines[size_t(v)];
-        QList<SampleStore::Run> runs;
+        SampleStore::Line line;
         for (int columns = width;; columns /= 2) {
-            runs = store.decimated(v, first, last, columns);
-            if (runs.size() <= kMaxRuns || columns <= 1)
+            line = store.decimated(v, first, last, columns);
+            if (line.runs.size() <= kMaxRuns || columns <= 1)
                 break;
         }
-        while (line.runs.size() < size_t(runs.size()))
-            addRun(line);
-        for (size_t r = 0; r < line.runs.size(); ++r)
-            line.runs[r]->replace(r < size_t(runs.size()) ? runs[qsizetype(r)] : QList<QPointF>());
+        if (line.any) {
+            low = any ? std::min(low, line.low) : line.low;
+            high = any ? std::max(high, line.high) : line.high;
+            any = true;
+        }
+        lines.push_back(std::move(line));
     }
+    // The axes first: the series then lay their points out once, in the new range.
     m_time->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
-    double low = 0, high = 1;
-    if (store.range(first, last, &low, &high)) {
+    if (any) {
         const double pad = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(high) * 0.05);
         m_values->setRange(low - pad, high + pad);
+    }
+    for (size_t v = 0; v < lines.size(); ++v) {
+        Line &line = m_lines[v];
+        const QList<SampleStore::Run> &runs = lines[v].runs;
+        while (line.runs.size() < size_t(runs.size()))
+            addRun(line);
+        for (size_t r = 0; r < line.runs.size(); ++r) {
+            if (r < size_t(runs.size()))
+                line.runs[r]->replace(runs[qsizetype(r)]);
+            else if (line.runs[r]->count() > 0)
+                line.runs[r]->clear();
+        }
     }
     describe(store);
 }

@@ -118,82 +118,76 @@ size_t SampleStore::Value::lowerBound(qint64 ms) const
     return low;
 }
 
-QList<SampleStore::Run> SampleStore::decimated(int value, qint64 from, qint64 to, int columns) const
+SampleStore::Line SampleStore::decimated(int value, qint64 from, qint64 to, int columns) const
 {
     const Value &v = m_values[value];
-    QList<Run> runs;
+    Line line;
     Run run;
     columns = std::max(columns, 1);
     const double span = double(std::max<qint64>(to - from, 1));
 
-    // The column's first, lowest, highest and last sample, as ring positions.
-    size_t first = 0, low = 0, high = 0, last = 0;
+    // The column's lowest and highest sample.
+    Sample low{}, high{};
     bool open = false;
     auto flush = [&] {
         if (!open)
             return;
-        size_t picked[] = {first, low, high, last};
-        std::sort(std::begin(picked), std::end(picked));
-        const size_t *end = std::unique(std::begin(picked), std::end(picked));
-        for (const size_t *p = picked; p != end; ++p)
-            run.append(QPointF(double(v.at(*p).ms), v.at(*p).number));
+        const bool lowFirst = low.ms <= high.ms;
+        run.append(QPointF(double((lowFirst ? low : high).ms), (lowFirst ? low : high).number));
+        if (high.ms != low.ms)
+            run.append(QPointF(double((lowFirst ? high : low).ms), (lowFirst ? high : low).number));
+        line.low = line.any ? std::min(line.low, low.number) : low.number;
+        line.high = line.any ? std::max(line.high, high.number) : high.number;
+        line.any = true;
         open = false;
     };
     auto breakRun = [&] {
         flush();
         if (!run.isEmpty())
-            runs.append(std::exchange(run, {}));
+            line.runs.append(std::exchange(run, {}));
     };
 
-    int column = -1;
-    bool broke = false; // the column holds a break already
-    for (size_t i = v.lowerBound(from); i < v.size() && v.at(i).ms <= to; ++i) {
-        const Sample &s = v.at(i);
-        const int c = std::min(columns - 1, int(double(s.ms - from) * columns / span));
-        if (c != column) {
-            flush();
-            column = c;
-            broke = false;
-        }
+    // Through the ring in place, from the first sample at or after `from`;
+    // a sample past the column's end alone works out its column.
+    const size_t n = v.size();
+    size_t i = v.lowerBound(from);
+    size_t at = n > 0 ? (v.head + i) % n : 0;
+    const double columnMs = span / columns;
+    qint64 columnEnd = std::numeric_limits<qint64>::min();
+    qint64 lastNumber = 0;
+    bool gapSince = false; // a gap or a text since the last number
+    for (; i < n; ++i, at = at + 1 == n ? 0 : at + 1) {
+        const Sample &s = v.ring[at];
+        if (s.ms > to)
+            break;
         if (std::isnan(s.number)) {
-            // One break per column, so that the runs are no more than the
-            // columns: what lies between two breaks of a column is less
-            // than a column wide, and is left out.
-            if (!broke)
-                breakRun();
-            open = false;
-            broke = true;
+            gapSince = true;
             continue;
         }
+        // A gap shows where it is a column wide at least: a narrower one
+        // could not be seen, and would only cut the line into more series.
+        if (gapSince && double(s.ms - lastNumber) > columnMs)
+            breakRun();
+        gapSince = false;
+        lastNumber = s.ms;
+        if (s.ms >= columnEnd) {
+            flush();
+            const int column = std::min(columns - 1, int(double(s.ms - from) * columns / span));
+            columnEnd = column == columns - 1 ? std::numeric_limits<qint64>::max()
+                                              : from + qint64(std::ceil(double(column + 1) * columnMs));
+        }
         if (!open) {
-            first = low = high = last = i;
+            low = high = s;
             open = true;
             continue;
         }
-        if (s.number < v.at(low).number)
-            low = i;
-        if (s.number > v.at(high).number)
-            high = i;
-        last = i;
+        if (s.number < low.number)
+            low = s;
+        if (s.number > high.number)
+            high = s;
     }
     breakRun();
-    return runs;
-}
-
-bool SampleStore::range(qint64 from, qint64 to, double *low, double *high) const
-{
-    bool any = false;
-    for (const Value &v : m_values) {
-        for (size_t i = v.lowerBound(from); i < v.size() && v.at(i).ms <= to; ++i) {
-            const double n = v.at(i).number;
-            if (std::isnan(n))
-                continue;
-            *low = any ? std::min(*low, n) : n;
-            *high = any ? std::max(*high, n) : n;
-            any = true;
-        }
-    }
-    return any;
+    return line;
 }
 
 namespace {

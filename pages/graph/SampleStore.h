@@ -23,6 +23,11 @@ public:
 
     // One run of a line: the points between two gaps or non-numbers.
     using Run = QList<QPointF>;
+    struct Line {
+        QList<Run> runs;
+        double low = 0, high = 0; // of the numbers drawn, if `any`
+        bool any = false;
+    };
 
     void reset(const QStringList &names);
     int valueCount() const { return int(m_values.size()); }
@@ -43,11 +48,11 @@ public:
     qint64 lastTime() const;
 
     // The value's line over [from, to], cut into `columns` columns of equal
-    // time: in each, at most its first, lowest, highest and last point, in
-    // time order. A gap or non-number breaks the run, once per column.
-    QList<Run> decimated(int value, qint64 from, qint64 to, int columns) const;
-    // The numbers' range over [from, to]; false when there is none.
-    bool range(qint64 from, qint64 to, double *low, double *high) const;
+    // time: in each, its lowest and its highest point, in time order, so
+    // that a line costs its width, however many samples it has. Gaps and
+    // non-numbers break the run where they leave a column or more without
+    // a number.
+    Line decimated(int value, qint64 from, qint64 to, int columns) const;
 
     // "time,name,value" and every kept sample, gaps left out, in time order,
     // RFC 4180: CRLF line ends, a field with a comma, quote or line break

@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(tableRow(m_latest, 0).value(3), QStringLiteral("2"));
 
         const SampleStore &store = m_page->store();
-        const auto runs = store.decimated(0, store.firstTime(), store.lastTime(), 400);
+        const auto runs = store.decimated(0, store.firstTime(), store.lastTime(), 400).runs;
         QCOMPARE(runs.size(), 2);
         QCOMPARE(runs[0].size(), 1);
         QCOMPARE(runs[0][0].y(), 19.0);
@@ -375,8 +375,8 @@ private slots:
         QVERIFY(!csv.data().contains("first"));
     }
 
-    // However many samples, a column gives at most four points, and the
-    // extremes of each column are among them.
+    // However many samples, a column gives two points, and the extremes of
+    // each column are among them.
     void decimationKeepsEachColumnsExtremes()
     {
         SampleStore store;
@@ -384,30 +384,57 @@ private slots:
         const int n = 50'000, columns = 100;
         for (int i = 0; i < n; ++i)
             store.addNumber(0, i, i == 12'345 ? 1e6 : i == 40'001 ? -1e6 : std::sin(i / 100.0));
-        const auto runs = store.decimated(0, 0, n - 1, columns);
-        QCOMPARE(runs.size(), 1);
-        QVERIFY(runs[0].size() <= 4 * columns);
-        QVERIFY(runs[0].size() >= 2 * columns);
-        QVERIFY(runs[0].contains(QPointF(12'345, 1e6)));
-        QVERIFY(runs[0].contains(QPointF(40'001, -1e6)));
-        QVERIFY(runs[0].contains(QPointF(0, 0)));
-        QVERIFY(runs[0].contains(QPointF(n - 1, std::sin((n - 1) / 100.0))));
-        for (int i = 1; i < runs[0].size(); ++i)
-            QVERIFY(runs[0][i].x() > runs[0][i - 1].x());
-
-        // Gaps everywhere: one break per column at most, so the runs stay
-        // within the columns too.
-        SampleStore gappy;
-        gappy.reset({QStringLiteral("g")});
-        for (int i = 0; i < n; ++i) {
-            if (i % 3 == 0)
-                gappy.addGap(0, i);
-            else
-                gappy.addNumber(0, i, i);
+        const SampleStore::Line line = store.decimated(0, 0, n - 1, columns);
+        QCOMPARE(line.runs.size(), 1);
+        QCOMPARE(line.runs[0].size(), 2 * columns);
+        QVERIFY(line.runs[0].contains(QPointF(12'345, 1e6)));
+        QVERIFY(line.runs[0].contains(QPointF(40'001, -1e6)));
+        QCOMPARE(line.low, -1e6);
+        QCOMPARE(line.high, 1e6);
+        for (int i = 1; i < line.runs[0].size(); ++i)
+            QVERIFY(line.runs[0][i].x() > line.runs[0][i - 1].x());
+        // Each column's lowest and highest: here the sine's, column by column.
+        for (int c = 0; c < columns; ++c) {
+            if (c == 12'345 / 500 || c == 40'001 / 500)
+                continue;
+            double low = 2, high = -2;
+            for (int i = c * 500; i < (c + 1) * 500; ++i) {
+                low = std::min(low, std::sin(i / 100.0));
+                high = std::max(high, std::sin(i / 100.0));
+            }
+            const QPointF a = line.runs[0][2 * c], b = line.runs[0][2 * c + 1];
+            QCOMPARE(std::min(a.y(), b.y()), low);
+            QCOMPARE(std::max(a.y(), b.y()), high);
         }
-        const auto broken = gappy.decimated(0, 0, n - 1, columns);
-        QVERIFY2(broken.size() <= columns + 1, qPrintable(QString::number(broken.size())));
-        QVERIFY(broken.size() >= columns / 2);
+    }
+
+    // A gap a column wide or more breaks the line; narrower ones, which no
+    // pixel could show, do not cut it into more series.
+    void gapsBreakTheLineWhereTheyShow_data()
+    {
+        QTest::addColumn<int>("every");  // a gap every this many samples
+        QTest::addColumn<int>("length"); // of this many samples
+        QTest::addColumn<int>("runs");
+        QTest::newRow("single failed rounds") << 3 << 1 << 1;
+        QTest::newRow("outages of two columns") << 5000 << 1000 << 10;
+        QTest::newRow("outages of half a column") << 2000 << 250 << 1;
+    }
+
+    void gapsBreakTheLineWhereTheyShow()
+    {
+        QFETCH(int, every);
+        QFETCH(int, length);
+        QFETCH(int, runs);
+        SampleStore store;
+        store.reset({QStringLiteral("g")});
+        const int n = 50'000, columns = 100; // 500 samples a column
+        for (int i = 0; i < n; ++i) {
+            if (i % every >= every - length)
+                store.addGap(0, i);
+            else
+                store.addNumber(0, i, i % 17);
+        }
+        QCOMPARE(store.decimated(0, 0, n - 1, columns).runs.size(), runs);
     }
 
 private:
