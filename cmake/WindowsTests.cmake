@@ -43,3 +43,5 @@ add_korvane_test(tst_resources_win windows/tst_resources_win.cpp version)
 target_compile_definitions(tst_resources_win PRIVATE KORVANE_EXE="$<TARGET_FILE:korvane>"
   KORVANE_BOARD_EXE="$<TARGET_FILE:korvane-board>" KORVANE_VERSION="${PROJECT_VERSION}")
 add_dependencies(tst_resources_win korvane korvane-board)
+# The Qt modules beyond qtbase; test-windows.sh runs it from the download too.
+add_korvane_test(tst_qtmodules_win windows/tst_qtmodules_win.cpp Qt6::Charts Qt6::SerialPort)

@@ -53,10 +53,11 @@ QListWidgetItem *addChoice(QListWidget *list, const QString &name, const QString
 
 } // namespace
 
-GraphPage::GraphPage(QWidget *parent)
+GraphPage::GraphPage(PathSender send, QWidget *parent)
     : QGroupBox(QStringLiteral("График"), parent)
     , m_watch(new Watch(&m_store, this))
 {
+    m_watch->setSender(std::move(send));
     setObjectName(QStringLiteral("graphPage"));
     setGeometry(15, 125, 450, 445);
     m_redraw.setSingleShot(true);
@@ -72,11 +73,6 @@ GraphPage::GraphPage(QWidget *parent)
             m_plot->redraw(m_store);
         showState();
     });
-}
-
-void GraphPage::setPathSender(PathSender sender)
-{
-    m_watch->setSender(std::move(sender));
 }
 
 void GraphPage::setVisible(bool visible)

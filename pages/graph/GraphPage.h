@@ -22,10 +22,8 @@ class GraphPage : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit GraphPage(QWidget *parent = nullptr);
-
-    // How the page asks for a path: the window's queue.
-    void setPathSender(PathSender sender);
+    // `send` is how the page asks for a path: the window's queue.
+    GraphPage(PathSender send, QWidget *parent = nullptr);
     // Made the first time it is shown, as the other pages that read replies.
     void setVisible(bool visible) override;
 

@@ -63,6 +63,7 @@ private slots:
         m_form->host->setFocus();
         for (int tab : clicks)
             QTest::mouseClick(m_bar, Qt::LeftButton, {}, m_bar->tabRect(tab).center());
+        QVERIFY(m_form->settle());
         checkOnlyPageShown(selected);
         QCOMPARE(QApplication::focusWidget(), m_form->host);
         QCOMPARE(m_server->requestCount(), 0);
@@ -75,7 +76,7 @@ private slots:
         QTest::newRow("right") << QList<Qt::Key>{Qt::Key_Right} << 1;
         QTest::newRow("right, left") << QList<Qt::Key>{Qt::Key_Right, Qt::Key_Left} << 0;
         QTest::newRow("left at the first tab") << QList<Qt::Key>{Qt::Key_Left} << 0;
-        QTest::newRow("right at the last tab") << QList<Qt::Key>(4, Qt::Key_Right) << 3;
+        QTest::newRow("right at the last tab") << QList<Qt::Key>(5, Qt::Key_Right) << 4;
     }
 
     void arrowKeysOnTheTabStripSwitchLikeAClick()
@@ -85,6 +86,7 @@ private slots:
         m_bar->setFocus(Qt::TabFocusReason);
         for (Qt::Key key : keys)
             QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY(m_form->settle());
         checkOnlyPageShown(selected);
         QCOMPARE(QApplication::focusWidget(), m_bar);
     }
@@ -100,11 +102,13 @@ private slots:
     {
         QFETCH(int, tab);
         QTest::mouseClick(m_bar, Qt::LeftButton, {}, m_bar->tabRect(tab).center());
+        QVERIFY(m_form->settle());
         m_form->portBox->setFocus();
         const QString url = m_form->url->text();
         QSignalSpy changes(m_form->tabs, &QTabWidget::currentChanged);
 
         QTest::mouseClick(m_bar, Qt::LeftButton, {}, m_bar->tabRect(tab).center());
+        QVERIFY(m_form->settle());
         QCOMPARE(changes.count(), 0);
         checkOnlyPageShown(tab);
         QCOMPARE(m_server->requestCount(), 0);
@@ -121,16 +125,20 @@ private slots:
         RunningWindow::retype(value, QStringLiteral("77"));
         RunningWindow::retype(spare, QStringLiteral("note"));
         RunningWindow::retype(code, QStringLiteral("20DF10EF"));
+        QVERIFY(m_form->settle());
 
         QTest::mouseClick(m_bar, Qt::LeftButton, {}, m_bar->tabRect(1).center());
+        QVERIFY(m_form->settle());
         checkOnlyPageShown(1);
         QTest::mouseClick(m_bar, Qt::LeftButton, {}, m_bar->tabRect(0).center());
+        QVERIFY(m_form->settle());
         checkOnlyPageShown(0);
         QCOMPARE(value->text(), QStringLiteral("77"));
         QCOMPARE(spare->text(), QStringLiteral("note"));
         QCOMPARE(code->text(), QStringLiteral("20DF10EF"));
 
         QTest::mouseClick(row->findChild<QPushButton *>("analogWrite"), Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QVERIFY(m_server->waitForRequests(1, 5s));
         QCOMPARE(m_server->lastRequest().target, QByteArray("/analog/12/77"));
     }

@@ -94,8 +94,7 @@ private slots:
     {
         m_queue = std::make_unique<FakeQueue>();
         m_queue->clock.start();
-        m_page = std::make_unique<GraphPage>();
-        m_page->setPathSender(m_queue->sender());
+        m_page = std::make_unique<GraphPage>(m_queue->sender());
         m_page->takeExchange(QStringLiteral("/"), 200, kRecord);
         m_page->show();
         m_choices = m_page->findChild<QListWidget *>(QStringLiteral("watchChoices"));

@@ -129,6 +129,7 @@ void TestRemote::openRemotePage()
     QTabBar *bar = m_window->tabs->tabBar();
     QCOMPARE(bar->tabText(1), QStringLiteral("Пульт"));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QVERIFY(m_window->settle());
     QCOMPARE(m_window->tabs->currentIndex(), 1);
     QTRY_VERIFY(m_page->isVisible());
 }
@@ -144,6 +145,8 @@ QByteArray TestRemote::press(int number)
         return "key" + QByteArray::number(number) + " is covered";
     const int before = m_server->requestCount();
     QTest::mouseClick(k, Qt::LeftButton);
+    if (!m_window->settle())
+        return "no reply shown";
     if (!m_server->waitForRequests(before + 1, 5s))
         return "nothing sent";
     return m_server->lastRequest().target;
@@ -203,6 +206,7 @@ void TestRemote::keyboardActivationSends()
     QPushButton *ok = key(24);
     ok->setFocus();
     QTest::keyClick(ok, Qt::Key_Space);
+    QVERIFY(m_window->settle());
     QVERIFY(m_server->waitForRequests(1, 5s));
     QCOMPARE(m_server->lastRequest().target, QByteArray("/irc?volume=551494365"));
 }
@@ -221,6 +225,7 @@ void TestRemote::showingThePageSendsNothing()
     openRemotePage();
     QTabBar *bar = m_window->tabs->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QVERIFY(m_window->settle());
     QTRY_VERIFY(!m_page->isVisible());
     openRemotePage();
     // Every request runs to its end inside the click, so none can still be on its way.
