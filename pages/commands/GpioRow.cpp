@@ -80,7 +80,8 @@ void GpioRow::send(const char *mask, const QString &value)
 void GpioRow::showLevel(bool high, const QString &how)
 {
     m_led->setLit(high);
-    const QString said = QStringLiteral("%1, %2 %3").arg(high ? u'1' : u'0').arg(how, QTime::currentTime().toString(u"hh:mm:ss"));
+    const QString said = (high ? QStringLiteral("1, ") : QStringLiteral("0, ")) + how + u' '
+                         + QTime::currentTime().toString(u"hh:mm:ss");
     m_led->setToolTip(said);
     m_led->setAccessibleDescription(said);
 }
