@@ -225,10 +225,14 @@ void GraphPage::showState()
     bool any = false;
     for (int i = 0; i < m_choices->count() && !any; ++i)
         any = m_choices->item(i)->checkState() == Qt::Checked;
-    m_choices->setEnabled(!running);
-    m_interval->setEnabled(!running);
+    // The button pressed goes grey: the focus goes to the other one, not on down the page.
+    QPushButton *pressed = m_start->hasFocus() ? m_start : m_stop->hasFocus() ? m_stop : nullptr;
     m_start->setEnabled(!running && any);
     m_stop->setEnabled(running);
+    if (pressed && !pressed->isEnabled())
+        (pressed == m_start ? m_stop : m_start)->setFocus(Qt::OtherFocusReason);
+    m_choices->setEnabled(!running);
+    m_interval->setEnabled(!running);
 }
 
 void GraphPage::showSample(int value)
