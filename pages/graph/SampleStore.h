@@ -56,7 +56,8 @@ public:
 
     // "time,name,value" and every kept sample, gaps left out, in time order,
     // RFC 4180: CRLF line ends, a field with a comma, quote or line break
-    // quoted. Times in ISO 8601 with milliseconds and the local offset.
+    // quoted. Times in ISO 8601 with milliseconds and the local offset
+    // ("Z" where that is UTC).
     bool writeCsv(QIODevice *device) const;
 
 private:
