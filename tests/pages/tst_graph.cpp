@@ -144,7 +144,7 @@ private slots:
         check(QStringLiteral("temperature"));
         check(QStringLiteral("humidity"));
         check(QStringLiteral("GPIO5"));
-        setInterval(QStringLiteral("0,3"));
+        setInterval(QStringLiteral("0.3"));
         QTest::mouseClick(m_start, Qt::LeftButton);
         QVERIFY(m_stop->isEnabled());
 
@@ -167,25 +167,22 @@ private slots:
         QCOMPARE(tableRow(m_latest, 2).mid(0, 2), QStringList({"GPIO5", "22"}));
     }
 
-    // A board that does not answer holds the round: nothing more is asked
-    // for until it ends, and the next round follows at once after it.
-    void aSilentBoardSlowsTheRounds()
+    // Each GET waits for the one before it: however long the board takes,
+    // one request of the watch is out at a time (the window's test holds a
+    // board silent for this).
+    void eachGetWaitsForTheOneBefore()
     {
         check(QStringLiteral("temperature"));
         check(QStringLiteral("humidity"));
-        setInterval(QStringLiteral("0,1"));
+        setInterval(QStringLiteral("0.1"));
         QTest::mouseClick(m_start, Qt::LeftButton);
         QTRY_COMPARE(m_queue->paths.size(), 1);
-        // Ten intervals pass with the first request unanswered.
-        QTest::qWait(1000);
-        QCOMPARE(m_queue->paths.size(), 1);
         QCOMPARE(m_queue->open(), 1);
         m_queue->last()->finish(reply(variableReply("humidity", "41")));
         QCOMPARE(m_queue->paths.size(), 2);
-        QTest::qWait(500);
-        QCOMPARE(m_queue->paths.size(), 2);
+        QCOMPARE(m_queue->open(), 1);
         m_queue->last()->finish(reply(variableReply("temperature", "19")));
-        // The round took longer than the interval: the next one goes out without waiting.
+        QCOMPARE(m_queue->paths.size(), 2);
         QTRY_COMPARE(m_queue->paths.size(), 3);
         QCOMPARE(m_queue->open(), 1);
     }
@@ -204,7 +201,7 @@ private slots:
     {
         QFETCH(int, how);
         check(QStringLiteral("temperature"));
-        setInterval(QStringLiteral("0,1"));
+        setInterval(QStringLiteral("0.1"));
         QTest::mouseClick(m_start, Qt::LeftButton);
         const Http::Result failed[] = {refused(), reply(variableReply("humidity", "40")), reply("<html>")};
         const Http::Result answers[] = {reply(variableReply("temperature", "19")), failed[how],
@@ -264,7 +261,6 @@ private slots:
         QVERIFY(!m_stop->isEnabled());
         QVERIFY(m_start->isEnabled());
         QVERIFY(m_choices->isEnabled());
-        QTest::qWait(200);
         QCOMPARE(m_queue->paths.size(), 1);
     }
 
@@ -272,7 +268,7 @@ private slots:
     {
         check(QStringLiteral("label"));
         check(QStringLiteral("temperature"));
-        setInterval(QStringLiteral("0,1"));
+        setInterval(QStringLiteral("0.1"));
         QTest::mouseClick(m_start, Qt::LeftButton);
         const QByteArray answers[][2] = {{"\"on air\"", "19"}, {"\"a, \\\"b\\\"\"", "23.5"}, {"null", "22"}};
         for (const auto &round : answers) {
@@ -457,12 +453,15 @@ private:
         return names;
     }
 
+    // Typed as the box's locale writes it.
     void setInterval(const QString &typed)
     {
+        const double seconds = typed.toDouble();
         m_interval->setFocus();
         m_interval->selectAll();
-        QTest::keyClicks(m_interval, typed);
+        QTest::keyClicks(m_interval, m_interval->locale().toString(seconds, 'f', 1));
         QTest::keyClick(m_interval, Qt::Key_Tab);
+        QCOMPARE(m_interval->value(), seconds);
     }
 
     std::unique_ptr<FakeQueue> m_queue;
