@@ -32,6 +32,7 @@
 
 #include <iterator>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -102,7 +103,11 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_boardPage->hide();
     m_logPage = new LogPage(central);
     m_logPage->hide();
-    m_graphPage = new GraphPage(takenByPage, central);
+    m_graphPage = new GraphPage([this, takenByPage](const QString &path) {
+        BoardRequest *request = takenByPage(path);
+        m_watched.insert(request);
+        return request;
+    }, central);
     m_graphPage->hide();
 
     m_replyBox->setObjectName(QStringLiteral("replyBox"));
@@ -241,6 +246,7 @@ void MainWindow::requestFinished(BoardRequest *request)
 {
     const bool typed = m_typed.remove(request);
     const bool taken = m_takenByPage.remove(request);
+    const bool watched = m_watched.remove(request);
     if (m_queue->isIdle())
         m_waitTimer->stop();
 
@@ -260,6 +266,8 @@ void MainWindow::requestFinished(BoardRequest *request)
         m_boardPage->noteReplyFrom(request->board());
         m_status->clear();
         m_failureLogNumber = -1;
+        if (watched)
+            m_watchFailing = false;
         // Any status is a reply.
         showReply(result.body);
         if (!taken)
@@ -270,8 +278,10 @@ void MainWindow::requestFinished(BoardRequest *request)
     const QString why = Http::outcomeText(result, m_queue->settings().http);
     // Heard once for a run of keystrokes in the URL box, not for each.
     const bool moreTyped = typed && !m_queue->isIdle();
+    // And once for a run of failed rounds of "График", not every interval.
+    const bool failingStill = watched && std::exchange(m_watchFailing, true);
     showFailure(why, row);
-    if (!moreTyped)
+    if (!moreTyped && !failingStill)
         m_announcer->announce(QStringLiteral("нет ответа: ") + why);
 }
 

@@ -86,6 +86,9 @@ private:
     QSet<const BoardRequest *> m_typed;
     // Requests whose reply a page takes, and says, itself.
     QSet<const BoardRequest *> m_takenByPage;
+    // "График"'s rounds, and whether the last of them failed.
+    QSet<const BoardRequest *> m_watched;
+    bool m_watchFailing = false;
     qint64 m_failureLogNumber = -1; // the log row the status line tells of
     bool m_fitted = false;
 };

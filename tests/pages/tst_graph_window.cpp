@@ -1,3 +1,4 @@
+#include "accessibility/Announcer.h"
 #include "pages/graph/GraphPage.h"
 #include "pages/log/LogModel.h"
 #include "pages/log/LogPage.h"
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -142,8 +144,13 @@ private slots:
     // second GET is asked for, none is queued, until it answers.
     void aSilentBoardSlowsTheRoundsNotPilesThem()
     {
+        // Made before the server and released whatever happens, so that it
+        // outlives the server's threads that wait on it.
+        std::unique_ptr<HeldReplies> holder;
         TestHttpServer server;
-        HeldReplies held(server, 1);
+        holder = std::make_unique<HeldReplies>(server, 1);
+        HeldReplies &held = *holder;
+        const auto releaseAtEnd = qScopeGuard([&held] { held.release(); });
         m_form->pointAt(server.port());
         openGraph();
         check({"GPIO5", "A0"});
@@ -184,6 +191,13 @@ private slots:
         QTRY_VERIFY2(status->said().startsWith(QStringLiteral("соединение отклонено")), qPrintable(status->said()));
         const int before = table()->item(0, 3)->text().toInt();
         QCOMPARE(cells(table(), 0).value(1), QStringLiteral("21"));
+        // Heard once for the run of failed rounds, not at every interval.
+        Announcer *announcer = Announcer::of(m_form->window);
+        QCOMPARE(announcer->text(), QStringLiteral("нет ответа: соединение отклонено"));
+        announcer->announce(QStringLiteral("-"));
+        const int failed = failedRounds();
+        QTRY_VERIFY(failedRounds() >= failed + 3);
+        QCOMPARE(announcer->text(), QStringLiteral("-"));
 
         board = std::make_unique<Board>(QStringList{"--variable", "temperature=21"}, port);
         if (board->port != port)
@@ -212,10 +226,14 @@ private slots:
     void stoppingEndsTheWatchAtOnce()
     {
         QFETCH(QString, how);
+        std::unique_ptr<HeldReplies> held; // outlives the server, as above
         TestHttpServer server;
-        std::unique_ptr<HeldReplies> held;
         if (how.contains(u"held"))
             held = std::make_unique<HeldReplies>(server);
+        const auto releaseAtEnd = qScopeGuard([&held] {
+            if (held)
+                held->release();
+        });
         m_form->pointAt(server.port());
         openGraph();
         check({"GPIO5"});
@@ -227,7 +245,7 @@ private slots:
         QVERIFY(button("stopWatch")->isEnabled());
 
         if (how.startsWith(u"escape"))
-            QTest::keyClick(m_form->find<QWidget>(QStringLiteral("watchInterval")), Qt::Key_Escape);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         else if (how == u"host")
             RunningWindow::retype(m_form->host, QStringLiteral("127.0.0.2"));
         else if (how == u"port")
@@ -279,6 +297,16 @@ private:
         QTest::keyClicks(box, box->locale().toString(seconds, 'f', 1));
         QTest::keyClick(box, Qt::Key_Tab);
         QCOMPARE(box->value(), seconds);
+    }
+
+    // Rounds that got no reply, from the log.
+    int failedRounds() const
+    {
+        const LogModel *log = m_form->find<LogPage>(QStringLiteral("logPage"))->model();
+        int failed = 0;
+        for (int row = 0; row < log->rowCount(); ++row)
+            failed += !log->entry(row).answered;
+        return failed;
     }
 
     QPushButton *button(const char *name) const { return m_form->find<QPushButton>(QString::fromLatin1(name)); }
