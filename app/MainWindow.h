@@ -3,6 +3,8 @@
 #include "link/RequestQueue.h"
 
 #include <QMainWindow>
+#include <QHash>
+#include <QPointer>
 #include <QSet>
 
 class Announcer;
@@ -64,6 +66,10 @@ private:
     qint64 logExchange(const BoardRequest *request);
     qint64 logProbe(const BoardRequest *request);
     void replyBoxMenu(const QPoint &at);
+    QList<QWidget *> pages() const;
+    void showPage(int index);
+    void turnPage(int step);
+    static bool keepsItsArrows(const QWidget *widget);
     void fitOuterSize();
 
     QLineEdit *m_replyBox;
@@ -89,6 +95,8 @@ private:
     // "График"'s rounds, and whether the last of them failed.
     QSet<const BoardRequest *> m_watched;
     bool m_watchFailing = false;
-    qint64 m_failureLogNumber = -1; // the log row the status line tells of
+    QHash<const QWidget *, QPointer<QWidget>> m_pageFocus; // where the focus was on each page
+    qint64 m_failureLogNumber = -1;
+    bool m_waitShown = false; // the status line says what the running request waits for // the log row the status line tells of
     bool m_fitted = false;
 };

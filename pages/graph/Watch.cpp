@@ -1,11 +1,28 @@
 #include "pages/graph/Watch.h"
 
 #include "pages/graph/SampleStore.h"
-#include "pages/log/JsonTree.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+namespace {
+
+// A value that is not a number, as the table and the CSV show it: a string
+// as it stands, anything else as its JSON.
+QString textOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default: return QStringLiteral("null");
+    }
+}
+
+} // namespace
 
 Watch::Watch(SampleStore *store, QObject *parent) : QObject(parent), m_store(store)
 {
@@ -85,7 +102,7 @@ void Watch::take(BoardRequest *request)
     if (field.isDouble())
         m_store->addNumber(value, now, field.toDouble());
     else if (!field.isUndefined())
-        m_store->addText(value, now, JsonTree::valueText(field));
+        m_store->addText(value, now, textOf(field));
     else
         m_store->addGap(value, now);
     emit sampled(value);

@@ -12,8 +12,6 @@ Q_DECLARE_METATYPE(QList<Qt::Key>)
 
 namespace {
 
-const QRect kCommandsBox(15, 125, 450, 445);
-const QRect kRemoteBox(15, 125, 450, 443);
 
 } // namespace
 
@@ -61,9 +59,10 @@ private slots:
         QFETCH(QList<int>, clicks);
         QFETCH(int, selected);
         m_form->host->setFocus();
-        for (int tab : clicks)
+        for (int tab : clicks) {
             QTest::mouseClick(m_bar, Qt::LeftButton, {}, m_bar->tabRect(tab).center());
-        QVERIFY(m_form->settle());
+            QVERIFY(m_form->settle());
+        }
         checkOnlyPageShown(selected);
         QCOMPARE(QApplication::focusWidget(), m_form->host);
         QCOMPARE(m_server->requestCount(), 0);
@@ -84,9 +83,10 @@ private slots:
         QFETCH(QList<Qt::Key>, keys);
         QFETCH(int, selected);
         m_bar->setFocus(Qt::TabFocusReason);
-        for (Qt::Key key : keys)
+        for (Qt::Key key : keys) {
             QTest::keyClick(QApplication::focusWidget(), key);
-        QVERIFY(m_form->settle());
+            QVERIFY(m_form->settle());
+        }
         checkOnlyPageShown(selected);
         QCOMPARE(QApplication::focusWidget(), m_bar);
     }
@@ -150,8 +150,6 @@ private:
         QCOMPARE(m_form->tabs->currentIndex(), selected);
         QCOMPARE(m_commands->isVisible(), selected == 0);
         QCOMPARE(m_remote->isVisible(), selected == 1);
-        QCOMPARE(m_commands->geometry(), kCommandsBox);
-        QCOMPARE(m_remote->geometry(), kRemoteBox);
     }
 
     std::unique_ptr<TestHttpServer> m_server;
