@@ -1,5 +1,6 @@
 #include "pages/log/JsonTree.h"
 #include "tests/pages/ExampleSketch.h"
+#include "tests/support/AccessibleBridge.h"
 #include "tests/support/RunningWindow.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -55,10 +56,7 @@ class JsonAccessibleTest : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsSet("KORVANE_BRIDGE"))
-            QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
-        if (!QAccessible::isActive())
-            QSKIP("Qt sends accessible events only where its bridge is live (X with an accessibility bus)");
+        REQUIRE_ACCESSIBLE_BRIDGE();
         QAccessible::installUpdateHandler(recordEvent);
     }
     void cleanupTestCase() { QAccessible::installUpdateHandler(nullptr); }
