@@ -43,21 +43,6 @@ trap cleanup EXIT
 
 note() { echo "$*" | tee -a "$TRANSCRIPT"; }
 
-# settle MIN MAX: at least MIN seconds, then until Orca has been quiet for 1.5 s, MAX at most.
-settle() {
-  local min=$1 max=$2 start now count previous=-1 quiet_since
-  start=$(date +%s.%N)
-  quiet_since=$start
-  while :; do
-    sleep 0.25
-    now=$(date +%s.%N)
-    count=$(grep -c "SPEECH OUTPUT" "$ORCA_LOG" || true)
-    [ "$count" != "$previous" ] && { previous=$count; quiet_since=$now; }
-    awk -v n="$now" -v s="$start" -v q="$quiet_since" -v min="$min" -v max="$max" \
-      'BEGIN { exit !((n - s >= min && n - q >= 1.5) || n - s >= max) }' && return 0
-  done
-}
-
 # step TITLE MIN MAX KEYS...: presses the keys, waits, and writes down what Orca spoke.
 step() {
   local title=$1 min=$2 max=$3 mark
@@ -114,6 +99,6 @@ step "Down" 1 6 Down
 step "Right" 1 6 Right
 step "Right" 1 6 Right
 step "Right" 1 6 Right
-step "Down, past the last row: the plot" 1 6 Down
+step "Tab: the plot" 1 6 Tab
 note "   board: $(grep -c 'GET /digital/5' "$OUT/board.log") reads of /digital/5, $(grep -c 'GET /analog/0' "$OUT/board.log") of /analog/0"
 note "transcript: $TRANSCRIPT"
