@@ -3,6 +3,7 @@
 #include "accessibility/Accessibility.h"
 #include "app/Icon.h"
 #include "app/MainWindow.h"
+#include "app/QuitOnSignal.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -35,6 +36,7 @@ int runProgram(const QStringList &arguments)
     QApplication::setWindowIcon(korvaneIcon());
     installAccessibility();
     MainWindow window;
+    const QuitOnSignal quitOnSignal;
     window.show();
     QApplication::exec();
     return 0;

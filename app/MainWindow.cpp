@@ -7,28 +7,33 @@
 #include "arest/Arest.h"
 #include "arest/PathTemplate.h"
 #include "arest/ReplyText.h"
-#include "link/BoardClient.h"
 #include "pages/board/BoardPage.h"
 #include "pages/commands/CommandsPage.h"
 #include "pages/log/LogPage.h"
 #include "pages/remote/RemotePage.h"
 #include "widgets/Controls.h"
+#include "widgets/StatusLine.h"
 
-#include <QEventLoop>
+#include <QAbstractItemView>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTextEdit>
+#include <QTime>
+#include <QTimer>
+#include <QValidator>
 
 #include <iterator>
 #include <new>
-#include <optional>
-#include <tuple>
 
 namespace {
 
@@ -37,35 +42,28 @@ const QString kHostPreset = QStringLiteral("192.168.4.1");
 const QString kPortPreset = QStringLiteral("8080");
 // Frame and title bar included.
 constexpr QSize kOuterSize(497, 616);
+// A request that has waited this long is said on the status line; a
+// quicker one shows nothing, so that a fast board makes nothing flicker.
+constexpr int kWaitShownAfterMs = 250;
 
-// Calls `start`, then waits for `sender` to emit `signal`, in an event loop
-// of its own that paints and answers the window system but leaves the user's
-// input queued: it is handled once the wait is over, in the order it was
-// given, as if the window had been busy. Returns the signal's arguments, or
-// nothing when the program ended first.
-template<class Sender, class... Args>
-std::optional<std::tuple<std::decay_t<Args>...>> waitFor(Sender *sender, void (Sender::*signal)(Args...),
-                                                          const std::function<void()> &start)
+// The reply's own words, where it is an aREST record that has them.
+QString messageOf(const QByteArray &body)
 {
-    std::optional<std::tuple<std::decay_t<Args>...>> arguments;
-    QEventLoop loop;
-    QObject::connect(sender, signal, &loop, [&](const std::decay_t<Args> &...values) {
-        arguments.emplace(values...);
-        loop.quit();
-    });
-    start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return arguments;
+    // Only a record's size is worth parsing for it.
+    if (body.size() > 4096 || !body.trimmed().startsWith('{'))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonValue message = document.object().value(u"message");
+    return message.isString() ? message.toString() : QString();
 }
 
 } // namespace
 
 MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     : QMainWindow(parent)
-    , m_settings(settings)
-    , m_client(new BoardClient(settings.http, this))
-    , m_probe(new LinkProbe(settings.probe, this))
+    , m_queue(new RequestQueue(settings, this))
     , m_announcer(new Announcer(this))
+    , m_waitTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Korvane"));
@@ -84,6 +82,9 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_urlBox = addEditBox(central, {10, 35, 460, 20}, {});
     m_hostBox = addEditBox(central, {10, 10, 105, 20}, kHostPreset);
     m_portBox = addEditBox(central, {125, 10, 50, 20}, kPortPreset);
+    // Empty until there is something to say, so that the idle window looks as it always has.
+    m_status = new StatusLine(central);
+    m_status->setGeometry(245, 10, 225, 20);
     m_tabs = new QTabWidget(central);
     m_tabs->addTab(new QWidget, QStringLiteral("Команды"));
     m_tabs->addTab(new QWidget, QStringLiteral("Пульт"));
@@ -93,7 +94,11 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_commandsPage = new CommandsPage(central);
     m_remotePage = new RemotePage(central);
     m_remotePage->hide();
-    m_boardPage = new BoardPage(central);
+    m_boardPage = new BoardPage([this](const QString &path) {
+        BoardRequest *request = sendPath(path);
+        m_takenByPage.insert(request);
+        return request;
+    }, central);
     m_boardPage->hide();
     m_logPage = new LogPage(central);
     m_logPage->hide();
@@ -103,6 +108,7 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_urlBox->setObjectName(QStringLiteral("urlBox"));
     m_hostBox->setObjectName(QStringLiteral("hostBox"));
     m_portBox->setObjectName(QStringLiteral("portBox"));
+    m_status->setObjectName(QStringLiteral("statusLine"));
     m_tabs->setObjectName(QStringLiteral("tabs"));
 
     // What a screen reader says for each control: words only, a shown caption in front.
@@ -111,30 +117,88 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_testButton->setAccessibleName(QStringLiteral("Тест связи с платой"));
     m_urlBox->setAccessibleName(QStringLiteral("Адрес запроса"));
     m_replyBox->setAccessibleName(QStringLiteral("Ответ платы"));
+    m_status->setAccessibleName(QStringLiteral("Состояние"));
     m_tabs->setAccessibleName(QStringLiteral("Страницы"));
 
     ReadingOrder::setTabOrder(central);
 
     // Connected only now, so that the preset texts put in place above send nothing.
-    connect(m_urlBox, &QLineEdit::textChanged, this, [this](const QString &url) { fetch(url); });
+    connect(m_urlBox, &QLineEdit::textChanged, this, [this](const QString &url) {
+        m_typed.insert(m_queue->get(url));
+    });
     connect(m_testButton, &QPushButton::clicked, this, &MainWindow::testLink);
     connect(m_commandsPage, &CommandsPage::pathRequested, this, &MainWindow::sendPath);
     connect(m_remotePage, &RemotePage::pathRequested, this, &MainWindow::sendPath);
-    connect(m_boardPage, &BoardPage::pathRequested, this, &MainWindow::sendPath);
     connect(m_logPage, &LogPage::resendRequested, this, &MainWindow::resend);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        QWidget *const pages[] = {m_commandsPage, m_remotePage, m_boardPage, m_logPage};
-        for (int i = 0; i < int(std::size(pages)); ++i)
-            pages[i]->setVisible(i == index);
+
+    connect(m_queue, &RequestQueue::started, this, &MainWindow::requestStarted);
+    connect(m_queue, &RequestQueue::finished, this, &MainWindow::requestFinished);
+    connect(m_queue, &RequestQueue::waitingChanged, this, [this] {
+        if (m_queue->running() && !m_waitTimer->isActive())
+            showWaiting();
     });
+    m_waitTimer->setSingleShot(true);
+    m_waitTimer->setInterval(kWaitShownAfterMs);
+    connect(m_waitTimer, &QTimer::timeout, this, &MainWindow::showWaiting);
+    connect(m_status, &StatusLine::clicked, this, [this] {
+        m_tabs->setCurrentIndex(3); // "Журнал"
+        m_logPage->showEntry(m_failureLogNumber);
+    });
+    // Escape reaches the window wherever no popup or control takes it first.
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &MainWindow::stopRequests);
+    m_replyBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_replyBox, &QWidget::customContextMenuRequested, this, &MainWindow::replyBoxMenu);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::showPage);
     // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from any control, as in a
     // tab dialog; the tab strip alone would take them only with the focus.
     connect(new QShortcut(QKeySequence::NextChild, this), &QShortcut::activated, this, [this] {
-        m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % m_tabs->count());
+        turnPage(+1);
     });
     connect(new QShortcut(QKeySequence::PreviousChild, this), &QShortcut::activated, this, [this] {
-        m_tabs->setCurrentIndex((m_tabs->currentIndex() + m_tabs->count() - 1) % m_tabs->count());
+        turnPage(-1);
     });
+}
+
+QList<QWidget *> MainWindow::pages() const
+{
+    // In the tab strip's order.
+    return {m_commandsPage, m_remotePage, m_boardPage, m_logPage};
+}
+
+void MainWindow::showPage(int index)
+{
+    const QList<QWidget *> all = pages();
+    QWidget *focus = focusWidget();
+    for (QWidget *page : all) {
+        if (focus && page->isAncestorOf(focus))
+            m_pageFocus[page] = focus;
+    }
+    for (int i = 0; i < all.size(); ++i)
+        all[i]->setVisible(i == index);
+}
+
+// The page turned to by keyboard takes the focus: where it was when the page
+// was last left, else its first control; hiding the old page would
+// otherwise throw it to the host box.
+void MainWindow::turnPage(int step)
+{
+    const int count = m_tabs->count();
+    m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + count) % count);
+    QWidget *page = pages().value(m_tabs->currentIndex());
+    if (!page)
+        return;
+    QWidget *target = m_pageFocus.value(page);
+    if (!target || !target->isVisibleTo(page) || !target->isEnabled()) {
+        target = nullptr;
+        for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+            if (page->isAncestorOf(w) && w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                target = w;
+                break;
+            }
+        }
+    }
+    if (target)
+        target->setFocus(Qt::TabFocusReason);
 }
 
 MainWindow::~MainWindow() = default;
@@ -144,99 +208,145 @@ QString MainWindow::baseUrl() const
     return PathTemplate::fill(QStringLiteral("http://%1:%2"), {m_hostBox->text(), m_portBox->text()});
 }
 
-void MainWindow::sendPath(const QString &path)
+BoardRequest *MainWindow::sendPath(const QString &path)
 {
-    sendUrl(baseUrl() + path, path);
+    // What the URL box will hold: cut at its limit, as a typed URL is.
+    return m_queue->get(asUrlBoxHolds(baseUrl() + path), path);
+}
+
+QString MainWindow::asUrlBoxHolds(QString url) const
+{
+    url.truncate(m_urlBox->maxLength());
+    int cursor = 0;
+    m_urlBox->validator()->validate(url, cursor);
+    return url;
 }
 
 // "Повторить" in the log: the URL goes out again through the URL box.
 void MainWindow::resend(const QString &url)
 {
-    sendUrl(url, {});
-}
-
-void MainWindow::sendUrl(const QString &url, const QString &pagePath)
-{
-    {
-        // Written even when it is the text the box holds, and that counts as
-        // a change: the GET goes out below either way.
-        const QSignalBlocker quiet(m_urlBox);
-        m_urlBox->setText(url);
-    }
-    // What the box holds: cut at its limit, as a typed URL is.
-    fetch(m_urlBox->text(), pagePath);
+    m_queue->get(asUrlBoxHolds(url));
 }
 
 void MainWindow::testLink()
 {
-    inTurn([this] {
-        const QString host = m_hostBox->text();
-        const auto answer = waitFor(m_probe, &LinkProbe::finished, [&] { m_probe->probe(host); });
-        if (answer)
-            logProbe(std::get<0>(*answer));
-        if (answer && std::get<0>(*answer).answered())
-            sendPath(QString::fromLatin1(Arest::kRoot));
-        else if (answer)
-            announceNoReply();
-    });
-}
-
-void MainWindow::fetch(const QString &url, const QString &pagePath)
-{
-    inTurn([this, url, pagePath] {
-        const auto done = waitFor(m_client, &BoardClient::finished, [&] { m_client->get(url); });
-        if (!done) {
-            m_client->cancel(); // the program is ending
+    const QString root = asUrlBoxHolds(baseUrl() + QString::fromLatin1(Arest::kRoot));
+    BoardRequest *probe = m_queue->probe(m_hostBox->text());
+    connect(probe, &BoardRequest::finished, this, [this, probe, root] {
+        if (!probe->answered())
             return;
-        }
-        const Http::Result &result = std::get<1>(*done);
-        logExchange(url, result);
-        // Any status is a reply; a request that got none leaves the box as it was.
-        if (result.opened)
-            showReply(result.body);
-        else
-            announceNoReply();
-        if (!pagePath.isNull())
-            answerPages(pagePath, result);
+        // Next, before anything queued meanwhile: it is the same action.
+        BoardRequest *get = m_queue->getNext(root, QString::fromLatin1(Arest::kRoot));
+        connect(get, &BoardRequest::finished, this, [this, get] {
+            if (get->answered())
+                m_boardPage->takeRecord(get->board(), get->body());
+        });
     });
 }
 
-void MainWindow::logExchange(const QString &url, const Http::Result &result)
+void MainWindow::stopRequests()
 {
+    m_queue->stop();
+}
+
+void MainWindow::requestStarted(BoardRequest *request)
+{
+    m_waitTimer->start();
+    if (request->kind() != BoardRequest::Kind::Get || m_typed.contains(request))
+        return;
+    // Written even when it is the text the box holds, and that counts as no
+    // change: the GET is this one, already under way.
+    const QSignalBlocker quiet(m_urlBox);
+    m_urlBox->setText(request->url());
+}
+
+void MainWindow::requestFinished(BoardRequest *request)
+{
+    const bool typed = m_typed.remove(request);
+    const bool taken = m_takenByPage.remove(request);
+    if (m_queue->isIdle())
+        m_waitTimer->stop();
+
+    if (request->kind() == BoardRequest::Kind::Probe) {
+        const qint64 row = logProbe(request);
+        // An answered echo goes on to its GET, which the line waits for.
+        if (!request->answered()) {
+            const QString why = LinkProbe::outcomeText(request->probeResult(), m_queue->settings().probe);
+            showFailure(why, row);
+            m_announcer->announce(QStringLiteral("нет ответа: ") + why);
+        }
+        return;
+    }
+    const qint64 row = logExchange(request);
+    const Http::Result &result = request->httpResult();
+    if (result.opened) {
+        m_boardPage->noteReplyFrom(request->board());
+        m_status->clear();
+        m_failureLogNumber = -1;
+        // Any status is a reply.
+        showReply(result.body);
+        if (!taken)
+            announceReply(m_replyBox->text(), result.body);
+        return;
+    }
+    // The reply box keeps what it held; the status line says why.
+    const QString why = Http::outcomeText(result, m_queue->settings().http);
+    // Heard once for a run of keystrokes in the URL box, not for each.
+    const bool moreTyped = typed && !m_queue->isIdle();
+    showFailure(why, row);
+    if (!moreTyped)
+        m_announcer->announce(QStringLiteral("нет ответа: ") + why);
+}
+
+void MainWindow::showWaiting()
+{
+    const BoardRequest *running = m_queue->running();
+    if (!running)
+        return;
+    QString what = running->kind() == BoardRequest::Kind::Probe ? QStringLiteral("Тест ") + running->host()
+                   : running->path().isNull()                    ? running->url()
+                                                                 : running->path();
+    QString text = QStringLiteral("ждёт ответа: ") + what;
+    if (const int waiting = m_queue->waiting())
+        text += QStringLiteral(", в очереди ещё %1").arg(waiting);
+    m_status->say(text);
+}
+
+void MainWindow::showFailure(const QString &why, qint64 logNumber)
+{
+    m_failureLogNumber = logNumber;
+    m_status->say(why + QStringLiteral(" в ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+qint64 MainWindow::logExchange(const BoardRequest *request)
+{
+    const Http::Result &result = request->httpResult();
     LogEntry entry;
     entry.time = QDateTime::currentDateTime().addMSecs(-result.elapsed.count() / 1000);
     entry.kind = LogEntry::Kind::Exchange;
-    entry.url = url;
+    entry.url = request->url();
     entry.answered = result.opened;
     entry.status = int(result.status);
-    entry.outcome = Http::outcomeText(result, m_settings.http);
+    entry.outcome = Http::outcomeText(result, m_queue->settings().http);
     entry.bytes = result.body.size();
     entry.duration = result.elapsed;
     entry.reply = result.body; // shared, not copied
     entry.cut = result.cutAtLimit;
-    m_logPage->add(entry);
+    return m_logPage->add(entry);
 }
 
-void MainWindow::logProbe(const LinkProbe::Result &result)
+qint64 MainWindow::logProbe(const BoardRequest *request)
 {
+    const LinkProbe::Result &result = request->probeResult();
     LogEntry entry;
     entry.time = QDateTime::currentDateTime().addMSecs(-result.elapsed.count() / 1000);
     entry.kind = LogEntry::Kind::Probe;
     entry.host = result.host;
     entry.address = result.address;
     entry.answered = result.answered();
-    entry.outcome = LinkProbe::outcomeText(result, m_settings.probe);
+    entry.outcome = LinkProbe::outcomeText(result, m_queue->settings().probe);
     entry.duration = result.elapsed;
-    m_logPage->add(entry);
-}
-
-// Each page takes only the replies to what it asked for itself.
-void MainWindow::answerPages(const QString &path, const Http::Result &result)
-{
-    if (result.opened)
-        m_boardPage->takeReply(path, result.body);
-    else
-        m_boardPage->takeNoReply(path);
+    return m_logPage->add(entry);
 }
 
 void MainWindow::showReply(const QByteArray &body)
@@ -252,34 +362,33 @@ void MainWindow::showReply(const QByteArray &body)
     // A reply longer than the box holds shows its head; the tool tip tells its size.
     const QString size = QLocale(QLocale::Russian).toString(qint64(body.size()));
     m_replyBox->setToolTip(cut ? QStringLiteral("Размер ответа в байтах: %1").arg(size) : QString());
+}
 
-    // A screen reader hears what came, though the focus is elsewhere: a short
-    // reply whole, the head of a longer one, the size of one the box cuts.
+// A screen reader hears what came, though the focus is elsewhere: a
+// record's message, a short reply whole, the head of a longer one, the size
+// of one the box cuts.
+void MainWindow::announceReply(const QString &shown, const QByteArray &body)
+{
     constexpr qsizetype kSpoken = 100;
-    if (cut)
-        m_announcer->announce(QStringLiteral("Ответ %1 байт").arg(size));
-    else if (text.isEmpty())
+    if (!m_replyBox->toolTip().isEmpty())
+        m_announcer->announce(QStringLiteral("Ответ %1 байт").arg(QLocale(QLocale::Russian).toString(qint64(body.size()))));
+    else if (shown.isEmpty())
         m_announcer->announce(QStringLiteral("Пустой ответ"));
+    else if (const QString message = messageOf(body); !message.isEmpty())
+        m_announcer->announce(message);
     else
-        m_announcer->announce(text.left(kSpoken));
+        m_announcer->announce(shown.left(kSpoken));
 }
 
-// Heard only: the boxes stay as they were, as for everyone else.
-void MainWindow::announceNoReply()
+void MainWindow::replyBoxMenu(const QPoint &at)
 {
-    m_announcer->announce(QStringLiteral("нет ответа"));
-}
-
-// One request at a time. Input is held back while one runs, but an action of
-// an assistive client is not input: what it asks for waits its turn here.
-void MainWindow::inTurn(std::function<void()> action)
-{
-    m_pending.enqueue(std::move(action));
-    if (m_busy)
-        return;
-    const QScopedValueRollback busy(m_busy, true);
-    while (!m_pending.isEmpty())
-        m_pending.dequeue()();
+    QMenu *menu = m_replyBox->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction *stop = menu->addAction(QStringLiteral("Стоп"), this, &MainWindow::stopRequests);
+    stop->setObjectName(QStringLiteral("stopRequests"));
+    stop->setEnabled(!m_queue->isIdle());
+    menu->popup(m_replyBox->mapToGlobal(at));
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -311,8 +420,15 @@ void MainWindow::fitOuterSize()
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
-    // Keys reach the window only when no control on the way took them.
-    if (const int step = ReadingOrder::focusStep(event)) {
+    // Keys reach the window only when no control on the way took them. A
+    // list, a tree or a text view declines an arrow at its edge; it keeps
+    // the focus all the same, as a reader expects of such a view.
+    const int step = ReadingOrder::focusStep(event);
+    if (step && keepsItsArrows(focusWidget())) {
+        event->accept();
+        return;
+    }
+    if (step) {
         focusNextPrevChild(step > 0);
         event->accept();
         return;
@@ -320,11 +436,19 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
+bool MainWindow::keepsItsArrows(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
+            || qobject_cast<const QTextEdit *>(widget))
+            return true;
+    }
+    return false;
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // What runs ends now, and nothing waiting starts.
-    m_pending.clear();
-    m_client->cancel();
-    m_probe->cancel();
+    m_queue->stop();
     QMainWindow::closeEvent(event);
 }

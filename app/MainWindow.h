@@ -1,35 +1,33 @@
 #pragma once
 
-#include "link/HttpExchange.h"
-#include "link/LinkProbe.h"
+#include "link/RequestQueue.h"
 
 #include <QMainWindow>
-#include <QQueue>
-
-#include <functional>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
 
 class Announcer;
-class BoardClient;
 class BoardPage;
 class CommandsPage;
 class LogPage;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class RemotePage;
+class StatusLine;
 
 // The window: the connection bar (host, port, "Тест"), the URL box and the
 // reply box, and the tab strip over the pages. Every path a page or the link
 // test sends goes out as one GET of the base URL followed by the path; the
-// URL box shows it and the reply box the board's answer.
+// URL box shows it and the reply box the board's answer. Every request
+// waits its turn in one queue; the window itself never waits.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    struct Settings {
-        Http::Options http;
-        LinkProbe::Settings probe;
-    };
+    using Settings = RequestQueue::Settings;
 
     explicit MainWindow(const Settings &settings = {}, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -37,11 +35,17 @@ public:
     // "http://" + host + ":" + port, as the two boxes read now.
     QString baseUrl() const;
 
+    // The one queue every request of the window goes through.
+    RequestQueue *requests() const { return m_queue; }
+
 public slots:
-    // Writes the base URL and `path` into the URL box, which sends its GET.
-    void sendPath(const QString &path);
+    // Queues a GET of the base URL and `path`; the URL box shows it when it
+    // goes out, the reply box its reply.
+    BoardRequest *sendPath(const QString &path);
     // One echo to the host; only if it is answered in time, a GET of "/".
     void testLink();
+    // Ends the running request and drops the queued ones (Escape).
+    void stopRequests();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,16 +54,21 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // `pagePath`: the path a page asked for, null for the URL box's own GET.
-    void fetch(const QString &url, const QString &pagePath = {});
-    void showReply(const QByteArray &body);
-    void announceNoReply();
+    QString asUrlBoxHolds(QString url) const;
     void resend(const QString &url);
-    void sendUrl(const QString &url, const QString &pagePath);
-    void logExchange(const QString &url, const Http::Result &result);
-    void logProbe(const LinkProbe::Result &result);
-    void answerPages(const QString &path, const Http::Result &result);
-    void inTurn(std::function<void()> action);
+    void requestStarted(BoardRequest *request);
+    void requestFinished(BoardRequest *request);
+    void showWaiting();
+    void showFailure(const QString &why, qint64 logNumber);
+    void showReply(const QByteArray &body);
+    void announceReply(const QString &text, const QByteArray &body);
+    qint64 logExchange(const BoardRequest *request);
+    qint64 logProbe(const BoardRequest *request);
+    void replyBoxMenu(const QPoint &at);
+    QList<QWidget *> pages() const;
+    void showPage(int index);
+    void turnPage(int step);
+    static bool keepsItsArrows(const QWidget *widget);
     void fitOuterSize();
 
     QLineEdit *m_replyBox;
@@ -67,17 +76,21 @@ private:
     QLineEdit *m_urlBox;
     QLineEdit *m_hostBox;
     QLineEdit *m_portBox;
+    StatusLine *m_status;
     QTabWidget *m_tabs;
     CommandsPage *m_commandsPage;
     RemotePage *m_remotePage;
     BoardPage *m_boardPage;
     LogPage *m_logPage;
-    Settings m_settings;
-    BoardClient *m_client;
-    LinkProbe *m_probe;
+    RequestQueue *m_queue;
     Announcer *m_announcer;
+    QTimer *m_waitTimer;
 
-    QQueue<std::function<void()>> m_pending;
-    bool m_busy = false;
+    // The URL box's own GETs, which leave the box as the user typed it.
+    QSet<const BoardRequest *> m_typed;
+    // Requests whose reply a page takes, and says, itself.
+    QSet<const BoardRequest *> m_takenByPage;
+    QHash<const QWidget *, QPointer<QWidget>> m_pageFocus; // where the focus was on each page
+    qint64 m_failureLogNumber = -1; // the log row the status line tells of
     bool m_fitted = false;
 };

@@ -29,7 +29,14 @@ if(TARGET korvane)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME korvane.png)
   endforeach()
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# Which licence the built programs are under; Debian's own copies of the
+# GNU texts are on every system, and its policy wants them named, not copied.
+set(KORVANE_GPL3 /usr/share/common-licenses/GPL-3)
+set(KORVANE_LGPL3 /usr/share/common-licenses/LGPL-3)
+set(KORVANE_QT_SOURCE "")
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE KORVANE_MIT)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(TARGET korvane-board)
   install(TARGETS korvane-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   korvane_install_man(korvane-board korvane-board.1)
@@ -61,8 +68,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Added to what the library scan finds: Qt's own Russian texts, which the
 # program loads as a file at start-up, and the sysctl that applies the ping
-# range at install and at boot.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, procps")
+# range at install and at boot; and the Qt modules beyond qtbase, which the
+# scan finds only once the program links them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, procps, libqt6charts6 (>= ${Qt6Charts_VERSION}), libqt6serialport6 (>= ${Qt6SerialPort_VERSION})")
 # The face the window is drawn in where "MS Sans Serif" is not there.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libnss-mdns")

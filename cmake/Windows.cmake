@@ -19,7 +19,8 @@ korvane_resources(korvane-board "Korvane's simulated aREST board on 127.0.0.1")
 korvane_resources(korvane "Korvane: drives an aREST board over HTTP")
 
 # The download: the program and the simulator, and exactly the libraries,
-# Qt plugins and translation they load.
+# Qt plugins and translation they load, Qt Charts and Serial Port with the
+# pages that link them.
 set(KORVANE_WIN_CACHE_QT ${KORVANE_WIN_CACHE}/qt)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
                 OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -31,6 +32,8 @@ set(KORVANE_RUNTIME_DLLS
   ${KORVANE_WIN_CACHE_QT}/bin/Qt6Core.dll
   ${KORVANE_WIN_CACHE_QT}/bin/Qt6Gui.dll
   ${KORVANE_WIN_CACHE_QT}/bin/Qt6Widgets.dll
+  ${KORVANE_WIN_CACHE_QT}/bin/Qt6Charts.dll
+  ${KORVANE_WIN_CACHE_QT}/bin/Qt6SerialPort.dll
   ${KORVANE_WIN_CACHE}/curl/bin/libcurl.dll)
 
 install(TARGETS korvane korvane-board RUNTIME DESTINATION .)
@@ -46,6 +49,20 @@ if(NOT KORVANE_QTBASE_RU)
   message(FATAL_ERROR "Qt's Russian texts (qtbase_ru.qm) are missing: install qt6-translations-l10n")
 endif()
 install(FILES ${KORVANE_QTBASE_RU} DESTINATION translations)
+# Which licence the programs are under, with the GNU texts as Debian has
+# them, since Qt Charts puts korvane under the GPL and Qt's DLLs come along.
+set(KORVANE_GPL3 "LICENSES\\GPL-3.txt")
+set(KORVANE_LGPL3 "LICENSES\\LGPL-3.txt")
+set(KORVANE_QT_SOURCE "
+The Qt DLLs here are built unchanged from Debian 12's source packages
+qt6-base, qt6-charts and qt6-serialport of Qt ${Qt6_VERSION}, by
+scripts/windows-deps.sh of Korvane's source.
+")
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE KORVANE_MIT)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${CMAKE_BINARY_DIR}/COPYING.txt @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/COPYING.txt DESTINATION .)
+install(FILES /usr/share/common-licenses/GPL-3 DESTINATION LICENSES RENAME GPL-3.txt)
+install(FILES /usr/share/common-licenses/LGPL-3 DESTINATION LICENSES RENAME LGPL-3.txt)
 # The libraries come with their symbols; the download needs none of them.
 install(CODE "
   file(GLOB_RECURSE binaries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.exe\")
@@ -68,5 +85,7 @@ if(KORVANE_MAKENSIS)
   set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/app/icons/korvane.ico)
   set(CPACK_NSIS_INSTALLED_ICON_NAME korvane.exe)
   set(CPACK_PACKAGE_EXECUTABLES korvane Korvane)
+  # The installer shows it before it installs.
+  set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_BINARY_DIR}/COPYING.txt)
 endif()
 include(CPack)

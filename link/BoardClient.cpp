@@ -2,6 +2,8 @@
 
 #include "link/BoardLog.h"
 
+#include <QPointer>
+
 BoardClient::BoardClient(const Http::Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
@@ -9,27 +11,21 @@ BoardClient::BoardClient(const Http::Options &options, QObject *parent)
 {
 }
 
-// The worker, which goes first of the members, ends after the cancelled GET.
-BoardClient::~BoardClient()
-{
-    cancel();
-}
+BoardClient::~BoardClient() = default;
 
-void BoardClient::get(const QString &url)
+void BoardClient::get(const QString &url, std::shared_ptr<Cancel> cancel, QObject *receiver, Done done)
 {
-    m_worker.run([this, url] {
-        Http::Result result = Http::get(url, m_options, &m_cancel);
-        // Dropped, with this object, if it is gone by then.
-        QMetaObject::invokeMethod(this, [this, url, result = std::move(result)] {
-            qCInfo(lcBoard).noquote().nospace() << "GET " << url << ": " << Http::outcomeText(result, m_options) << ", "
-                                                << result.bodyBytes << " bytes, " << result.elapsed.count() / 1000.0
-                                                << " ms";
-            emit finished(url, result);
-        }, Qt::QueuedConnection);
+    const Http::Options options = m_options;
+    m_worker.run([url, options, cancel = std::move(cancel), receiver = QPointer<QObject>(receiver),
+                  done = std::move(done)]() mutable {
+        Http::Result result = Http::get(url, options, cancel.get());
+        qCInfo(lcBoard).noquote().nospace() << "GET " << url << ": " << Http::outcomeText(result, options) << ", "
+                                            << result.bodyBytes << " bytes, " << result.elapsed.count() / 1000.0
+                                            << " ms";
+        if (!receiver)
+            return;
+        // Dropped, with the receiver, if it is gone by then.
+        QMetaObject::invokeMethod(receiver, [done = std::move(done), result = std::move(result)] { done(result); },
+                                  Qt::QueuedConnection);
     });
-}
-
-void BoardClient::cancel()
-{
-    m_cancel.cancel();
 }

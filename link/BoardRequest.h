@@ -32,6 +32,9 @@ public:
     QString host() const { return m_kind == Kind::Probe ? m_target : QString(); }
     // The aREST path asked for; null for a GET of the URL box's own text.
     QString path() const { return m_path; }
+    // Get: "host:port" of the URL, which tells one board from another;
+    // empty for a URL that names none.
+    QString board() const;
 
     bool isStarted() const { return m_started; }
     bool isFinished() const { return m_finished; }

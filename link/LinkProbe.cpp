@@ -3,6 +3,8 @@
 #include "link/BoardLog.h"
 #include "link/NameLookup.h"
 
+#include <QPointer>
+
 #include <atomic>
 
 namespace {
@@ -47,28 +49,21 @@ LinkProbe::LinkProbe(const Settings &settings, std::unique_ptr<IcmpEchoer> echoe
 {
 }
 
-// The worker, which goes first of the members, ends after the cancelled probe.
-LinkProbe::~LinkProbe()
-{
-    cancel();
-}
+LinkProbe::~LinkProbe() = default;
 
-void LinkProbe::probe(const QString &host)
+void LinkProbe::probe(const QString &host, std::shared_ptr<Cancel> cancel, QObject *receiver, Done done)
 {
-    m_worker.run([this, host] {
-        const Result result = run(*m_echoer, host, m_settings, &m_cancel);
-        QMetaObject::invokeMethod(this, [this, result] {
-            qCInfo(lcBoard).noquote().nospace() << "Тест " << result.host << " (" << result.address << "): "
-                                                << outcomeText(result, m_settings) << ", "
-                                                << result.elapsed.count() / 1000.0 << " ms";
-            emit finished(result);
-        }, Qt::QueuedConnection);
+    m_worker.run([this, host, cancel = std::move(cancel), receiver = QPointer<QObject>(receiver),
+                  done = std::move(done)]() mutable {
+        const Result result = run(*m_echoer, host, m_settings, cancel.get());
+        qCInfo(lcBoard).noquote().nospace() << "Тест " << result.host << " (" << result.address << "): "
+                                            << outcomeText(result, m_settings) << ", "
+                                            << result.elapsed.count() / 1000.0 << " ms";
+        if (!receiver)
+            return;
+        QMetaObject::invokeMethod(receiver, [done = std::move(done), result] { done(result); },
+                                  Qt::QueuedConnection);
     });
-}
-
-void LinkProbe::cancel()
-{
-    m_cancel.cancel();
 }
 
 QString LinkProbe::outcomeText(const Result &result, const Settings &settings)

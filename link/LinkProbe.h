@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // Whether a host answers one ICMP echo in time: the host's address looked
@@ -38,10 +39,12 @@ public:
     LinkProbe(const Settings &settings, std::unique_ptr<IcmpEchoer> echoer, QObject *parent = nullptr);
     ~LinkProbe() override;
 
-    // Probes `host` once, from scratch; finished() follows.
-    void probe(const QString &host);
-    // Makes the running probe, if any, end now unanswered.
-    void cancel();
+    using Done = std::function<void(const Result &result)>;
+
+    // Probes `host` once, from scratch, after any probe that runs; `done`
+    // follows on `receiver`'s thread, unless `receiver` is gone by then.
+    // `cancel` ends a name lookup at once.
+    void probe(const QString &host, std::shared_ptr<Cancel> cancel, QObject *receiver, Done done);
 
     // The probe itself, in the calling thread.
     static Result run(IcmpEchoer &echoer, const QString &host, const Settings &settings, Cancel *cancel = nullptr);
@@ -49,12 +52,8 @@ public:
     // In words, for the log: "эхо пришло за 1 мс", "нет эха за 1 мс", "имя не найдено", ...
     static QString outcomeText(const Result &result, const Settings &settings);
 
-signals:
-    void finished(const LinkProbe::Result &result);
-
 private:
     Settings m_settings;
-    std::unique_ptr<IcmpEchoer> m_echoer; // used in m_thread only
-    Cancel m_cancel;
+    std::unique_ptr<IcmpEchoer> m_echoer; // used in m_worker only
     WorkerThread m_worker; // last, so that it ends first
 };

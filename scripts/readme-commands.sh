@@ -51,8 +51,14 @@ dpkg-deb -I "$deb" | grep -qE '^ +[0-9]+ bytes, +[0-9]+ lines +\* +postrm ' || f
 unpacked=$(mktemp -d)
 dpkg-deb -x "$deb" "$unpacked"
 stripped "$unpacked/usr/bin/korvane" && stripped "$unpacked/usr/bin/korvane-board" || fail "the .deb's programs are not stripped"
+grep -qF 'GNU General Public License version 3: /usr/share/common-licenses/GPL-3.' "$unpacked/usr/share/doc/korvane/copyright" ||
+  fail "the .deb's copyright file does not say that korvane is under the GPL version 3"
 rm -rf "$unpacked"
-echo "PASS: (cd build && cpack -G DEB): $(basename "$deb") with the ping range file and its scripts"
+for library in libqt6charts6 libqt6serialport6; do
+  dpkg-deb -f "$deb" Depends | grep -qw "$library" || fail "the .deb does not depend on $library"
+done
+echo "PASS: (cd build && cpack -G DEB): $(basename "$deb") with the ping range file and its scripts," \
+  "its licence said, Qt Charts and Qt Serial Port depended on"
 
 if [ "${1:-}" = --windows ]; then
   scripts/windows-build.sh >/dev/null

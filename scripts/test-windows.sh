@@ -41,6 +41,14 @@ program=$(ls "$fresh"/korvane-*-win64/korvane.exe)
 folder=$(dirname "$program")
 cmp -s /usr/share/qt6/translations/qtbase_ru.qm "$folder/translations/qtbase_ru.qm" ||
   { echo "FAIL: the download lacks Qt's Russian texts, translations/qtbase_ru.qm"; exit 1; }
+# Qt Charts puts korvane under the GPL: the download says so, with the texts.
+for text in GPL-3 LGPL-3; do
+  cmp -s "/usr/share/common-licenses/$text" "$folder/LICENSES/$text.txt" ||
+    { echo "FAIL: the download lacks the licence text LICENSES/$text.txt"; exit 1; }
+done
+grep -qF 'GNU General Public License version 3: LICENSES\GPL-3.txt.' "$folder/COPYING.txt" ||
+  { echo "FAIL: the download's COPYING.txt does not say that korvane is under the GPL version 3"; exit 1; }
+echo "PASS: the download says in COPYING.txt which licences apply and carries the GPL-3 and LGPL-3 texts"
 
 # Whether they are where Qt looks: the test of the Russian edit-box menu, run
 # from a copy of the unpacked folder, takes Qt's prefix from there just as
@@ -48,6 +56,8 @@ cmp -s /usr/share/qt6/translations/qtbase_ru.qm "$folder/translations/qtbase_ru.
 copy=$fresh/with-test
 cp -r "$folder" "$copy"
 cp "$(find "$WIN_BUILD" -name tst_entry.exe | head -n 1)" "$WIN_CACHE/qt/bin/Qt6Test.dll" "$copy/"
+# Likewise whether Qt Charts and Qt Serial Port load from there and work.
+cp "$(find "$WIN_BUILD" -name tst_qtmodules_win.exe | head -n 1)" "$copy/"
 
 # "Тест" pings first, and under Wine the echo needs a Linux ICMP socket, which
 # a user outside a namespace of their own may lack.
@@ -66,6 +76,10 @@ wineboot --init >/dev/null 2>&1
 tr -d '\r' < "$COPY/entry.txt" | grep -q '^PASS   : EntryTest::editBoxMenuIsRussian()$' ||
   { echo "FAIL: the edit boxes' menu is not Russian from the download's folder"; cat "$COPY/entry.txt"; exit 1; }
 echo "PASS: from the download's folder Qt loads its Russian texts, and the edit boxes' menu is Russian"
+(cd "$COPY" && wine tst_qtmodules_win.exe -o modules.txt,txt >/dev/null 2>&1)
+tr -d '\r' < "$COPY/modules.txt" 2>/dev/null | grep -q '^Totals: [0-9]* passed, 0 failed' ||
+  { echo "FAIL: Qt Charts or Qt Serial Port does not work from the download's folder"; cat "$COPY/modules.txt"; exit 1; }
+echo "PASS: from the download's folder Qt Charts draws a chart and Qt Serial Port finds ports through Windows"
 cd "$(dirname "$PROGRAM")"
 wine korvane-board.exe --port 0 > "$BOARD_LOG" 2>&1 &
 board=$!
@@ -105,10 +119,10 @@ INNER
 if [ -n "$no_probe" ]; then
   echo "SKIP: the download's \"Тест\" against the board: $no_probe"
   result "skip	Windows download	1	$no_probe"
-  result "pass	Windows download (unpacked in a fresh prefix: Russian texts, window, exit)"
+  result "pass	Windows download (unpacked in a fresh prefix: licences, Russian texts, Qt Charts and Serial Port, window, exit)"
 else
   tr -d '\r' < "$fresh/board.log" | grep -q '^GET / -> 200$' || { echo "FAIL: the board saw no link test"; cat "$fresh/board.log"; exit 1; }
   echo "PASS: the unpacked download fetched / from the board after the probe"
-  result "pass	Windows download (unpacked in a fresh prefix: Russian texts, window, link test, exit)"
+  result "pass	Windows download (unpacked in a fresh prefix: licences, Russian texts, Qt Charts and Serial Port, window, link test, exit)"
 fi
 echo "Windows part: $((SECONDS - start)) s"

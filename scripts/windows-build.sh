@@ -6,10 +6,13 @@ source "$(dirname "$0")/common.sh"
 source "$ROOT/scripts/windows-env.sh"
 WIN_BUILD=${KORVANE_WIN_BUILD_DIR:-$ROOT/build-win}
 
-if ! compgen -G "$WIN_CACHE/qt/.korvane-qt-*" >/dev/null || ! compgen -G "$WIN_CACHE/curl/.korvane-curl-*" >/dev/null; then
-  echo "error: no Windows Qt and libcurl in $WIN_CACHE; run scripts/windows-deps.sh first" >&2
-  exit 1
-fi
+for part in qt/.korvane-qt qt/.korvane-qt6-charts qt/.korvane-qt6-serialport curl/.korvane-curl; do
+  if ! compgen -G "$WIN_CACHE/$part-*" >/dev/null; then
+    echo "error: no Windows Qt (with Qt Charts and Qt Serial Port) and libcurl in $WIN_CACHE;" \
+      "run scripts/windows-deps.sh first" >&2
+    exit 1
+  fi
+done
 
 # The benchmarks stay Linux programs (they start processes and poll as POSIX
 # does); scripts/windows-bench-startup.sh builds the one that runs on Windows.

@@ -73,16 +73,20 @@ qt_host_cmake_dir() {
 }
 
 # cmake_build NAME SOURCE [options]: configures, builds and installs a
-# dependency for Windows into $WIN_CACHE/NAME. The compilers' output goes to
-# NAME-configure.log and NAME-build.log in the cache, shown when a step fails;
-# a build cut short goes on where it stopped.
+# dependency for Windows into $WIN_CACHE/NAME, emptied first. The compilers'
+# output goes to NAME-configure.log and NAME-build.log in the cache, shown
+# when a step fails; a build cut short goes on where it stopped.
 cmake_build() {
-  local name=$1 src=$2
-  shift 2
-  rm -rf "${WIN_CACHE:?}/$name"
+  rm -rf "${WIN_CACHE:?}/$1"
+  cmake_build_into "$WIN_CACHE/$1" "$@"
+}
+# cmake_build_into PREFIX NAME SOURCE [options]: the same into PREFIX as it is.
+cmake_build_into() {
+  local prefix=$1 name=$2 src=$3
+  shift 3
   heartbeat_start "configuring $name"
   cmake -S "$src" -B "$WIN_CACHE/build-$name" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$WIN_CACHE/$name" "$@" \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_INSTALL_PREFIX="$prefix" "$@" \
     > "$WIN_CACHE/$name-configure.log" 2>&1 || { tail -40 "$WIN_CACHE/$name-configure.log"; exit 1; }
   heartbeat_stop
   heartbeat_start "building $name" "$WIN_CACHE/$name-build.log"
@@ -119,6 +123,31 @@ build_qt() {
   local src
   src=$(fetch_source qt6-base "$version")
   cmake_build qt "$src" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$(qt_host_cmake_dir)" "${options[@]}"
+  touch "$stamp"
+}
+
+# build_qt_module SOURCE DEV TITLE: a Qt module beyond qtbase, from Debian's
+# source of the version of DEV installed for Linux, which must be the Qt of
+# qtbase's; installed into the cache's Qt, as Qt's own modules are. Its stamp
+# lives there too, so that building qtbase again builds the module again.
+build_qt_module() {
+  local package=$1 dev=$2 title=$3 version base stamp src
+  version=$(installed_version "$dev")
+  base=$(installed_version qt6-base-dev)
+  if [ "${version%%[+-]*}" != "${base%%[+-]*}" ]; then
+    echo "error: $dev $version is not of the Qt of qt6-base-dev $base" >&2
+    exit 1
+  fi
+  local options=(
+    -DCMAKE_BUILD_TYPE=Release
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF
+  )
+  stamp=$WIN_CACHE/qt/.korvane-$package-$version-$(printf '%s\n' "${options[@]}" | md5sum | cut -c1-8)
+  [ -e "$stamp" ] && return 0
+  echo "Building $title $version for Windows"
+  src=$(fetch_source "$package" "$version")
+  cmake_build_into "$WIN_CACHE/qt" "$package" "$src" -DKORVANE_WIN_CACHE="$WIN_CACHE" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$(qt_host_cmake_dir)" "${options[@]}"
   touch "$stamp"
 }
 
@@ -169,6 +198,8 @@ add_qt_translation() {
 
 start=$SECONDS
 build_qt
+build_qt_module qt6-charts qt6-charts-dev "Qt Charts"
+build_qt_module qt6-serialport qt6-serialport-dev "Qt Serial Port"
 add_qt_translation
 build_curl
 make_prefix

@@ -112,6 +112,7 @@ int main(int argc, char *argv[])
             form.window->testLink();
         else
             form.window->sendPath("/digital/13");
+        form.settle(120s);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const QString shown = form.reply->text();
         std::printf("freeze, %s: %.2f s; reply box %s\n", fault.name, s,

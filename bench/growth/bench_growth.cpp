@@ -103,7 +103,7 @@ void endlessBody()
     r = {};
     RunningWindow form;
     form.pointAt(server.port());
-    const double window = peakAbove([&] { form.window->sendPath("/"); });
+    const double window = peakAbove([&] { form.window->sendPath("/"); form.settle(); });
     std::printf("growth endless body, through the window: peak RSS %.1f MiB above idle (target ≤ 32), "
                 "%lld characters in the reply box\n",
                 window, qlonglong(form.reply->text().size()));
@@ -136,7 +136,7 @@ int main(int argc, char *argv[])
         RunningWindow form;
         form.pointAt(server.port());
         const std::vector<Sample> s =
-            repeat(requests, [&] { form.window->sendPath("/digital/5"); });
+            repeat(requests, [&] { form.window->sendPath("/digital/5"); form.settle(); });
         if (server.served() != requests || form.reply->text() != QString::fromLatin1(reply))
             std::fprintf(stderr, "bench_growth: %ld of %d requests were answered\n", server.served(), requests);
         report("growth " + std::to_string(requests) + " requests", s);

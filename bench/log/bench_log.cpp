@@ -29,6 +29,7 @@ void run(int requests, qsizetype replyBytes)
     form.pointAt(server.port());
     const LogModel *log = form.window->findChild<LogPage *>()->model();
     form.window->sendPath("/digital/5"); // libcurl's and the log's own start-up, out of the figure
+    form.settle();
     QApplication::processEvents();
     ::malloc_trim(0);
     const long before = ProcessStats::rssKiB();
@@ -38,6 +39,7 @@ void run(int requests, qsizetype replyBytes)
     for (int i = 0; i < requests; ++i) {
         const auto start = std::chrono::steady_clock::now();
         form.window->sendPath("/digital/5");
+        form.settle();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         QApplication::processEvents();
         if (i < 100)

@@ -1,6 +1,8 @@
-// How soon the window paints after it is asked to, while a request waits on
-// a board that stays silent, against the same on an idle window: the time
-// from update() to the paint event of the whole window, 20 times each.
+// How soon the window paints after it is asked to, and how soon it takes a
+// key press, while a request waits on a board that stays silent, against the
+// same on an idle window: the time from update() to the paint event of the
+// whole window, and from a key press put in the event queue to the reply
+// box's edit, 20 times each.
 //   bench_repaint [--runs N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "bench/common/Figures.h"
 #include "tests/support/HeldReplies.h"
@@ -10,6 +12,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <cstdlib>
@@ -64,6 +68,50 @@ private:
     std::function<void(std::vector<double>)> m_done;
 };
 
+// Puts a key press for `box` in the event queue `runs` times, 10 ms apart,
+// and times each until the box has taken it; then calls `done`.
+class InputTimer : public QObject
+{
+public:
+    InputTimer(QLineEdit *box, int runs) : m_box(box), m_runs(runs)
+    {
+        connect(box, &QLineEdit::textEdited, this, [this] {
+            if (!m_asked)
+                return;
+            m_asked = false;
+            m_samples.push_back(double(m_clock.nsecsElapsed()) / 1e6);
+            if (int(m_samples.size()) == m_runs)
+                QTimer::singleShot(0, this, [this] { m_done(m_samples); });
+            else
+                QTimer::singleShot(10, this, [this] { ask(); });
+        });
+    }
+
+    void start(std::function<void(std::vector<double>)> done)
+    {
+        m_done = std::move(done);
+        m_samples.clear();
+        m_box->setFocus();
+        ask();
+    }
+
+private:
+    void ask()
+    {
+        m_asked = true;
+        m_clock.start();
+        QCoreApplication::postEvent(m_box, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        QCoreApplication::postEvent(m_box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    }
+
+    QLineEdit *m_box;
+    int m_runs;
+    bool m_asked = false;
+    QElapsedTimer m_clock;
+    std::vector<double> m_samples;
+    std::function<void(std::vector<double>)> m_done;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -100,17 +148,38 @@ int main(int argc, char *argv[])
         loop.exec();
     }
 
-    std::vector<double> waiting;
-    QTimer::singleShot(0, form.window, [&] {
-        server.waitForRequests(1, 5s);
-        timer.start([&](std::vector<double> s) {
-            waiting = std::move(s);
-            held.release();
+    // Typed into the reply box, which sends nothing.
+    InputTimer typing(form.reply, runs);
+    std::vector<double> idleInput;
+    {
+        QEventLoop loop;
+        typing.start([&](std::vector<double> s) {
+            idleInput = std::move(s);
+            loop.quit();
         });
-    });
+        loop.exec();
+    }
+
+    std::vector<double> waiting;
+    std::vector<double> waitingInput;
+    // Once the request is on its way to the board, which holds it.
+    QObject::connect(form.window->requests(), &RequestQueue::started, form.window, [&] {
+        QTimer::singleShot(0, form.window, [&] {
+            server.waitForRequests(1, 5s);
+            timer.start([&](std::vector<double> s) {
+                waiting = std::move(s);
+                typing.start([&](std::vector<double> s) {
+                    waitingInput = std::move(s);
+                    held.release();
+                });
+            });
+        });
+    }, Qt::SingleShotConnection);
     form.window->sendPath(QStringLiteral("/digital/5"));
-    if (int(waiting.size()) != runs || form.reply->text() != u"/digital/5") {
-        std::fprintf(stderr, "bench_repaint: the wait did not paint %d times (%zu)\n", runs, waiting.size());
+    form.settle(60s);
+    if (int(waiting.size()) != runs || int(waitingInput.size()) != runs || !form.reply->text().endsWith(u"/digital/5")) {
+        std::fprintf(stderr, "bench_repaint: the wait did not paint and type %d times (%zu, %zu)\n", runs,
+                     waiting.size(), waitingInput.size());
         return 1;
     }
     const Spread busy = spread(waiting);
@@ -118,5 +187,10 @@ int main(int argc, char *argv[])
                "an idle window", spread(idle), "ms", 0, 3);
     std::printf("repaint during a silent board's wait: median %.3f ms (target ≤ 20 ms)%s\n", busy.median,
                 busy.median <= 20 ? "" : " MISSED");
+    const Spread typed = spread(waitingInput);
+    printRatio("key press during a silent board's wait (" + std::to_string(runs) + " runs each)", typed,
+               "an idle window", spread(idleInput), "ms", 0, 3);
+    std::printf("key press during a silent board's wait: median %.3f ms (target ≤ 16 ms)%s\n", typed.median,
+                typed.median <= 16 ? "" : " MISSED");
     return 0;
 }

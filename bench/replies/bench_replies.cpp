@@ -67,11 +67,13 @@ int child(const char *side, quint16 smallPort, quint16 bigPort, qsizetype size)
         RunningWindow form;
         form.pointAt(smallPort);
         form.window->sendPath("/");
+        form.settle();
         RunningWindow::retype(form.portBox, QString::number(bigPort));
         QApplication::processEvents();
         ProcessStats::resetPeakRss();
         const long before = ProcessStats::rssKiB();
         form.window->sendPath("/");
+        form.settle();
         growth = ProcessStats::peakRssKiB() - before;
         QApplication::processEvents(); // the paint that shows it
         withPaint = ProcessStats::peakRssKiB() - before;
@@ -113,6 +115,7 @@ void timeReplies(qsizetype size, int runs)
         QApplication::processEvents();
         const double ms = timeMs([&] {
             form.window->sendPath("/");
+            form.settle();
             QApplication::processEvents(); // the paint that shows it
         });
         wrong += form.reply->text().size() != shownSize(size);
@@ -210,10 +213,12 @@ void timeHostileText(const char *what, char16_t character, bool asReply, int run
         form.url->clear();
         QApplication::processEvents();
         shown.push_back(timeMs([&] {
-            if (asReply)
+            if (asReply) {
                 form.window->sendPath("/");
-            else
+                form.settle();
+            } else {
                 RunningWindow::paste(box, text);
+            }
             QApplication::processEvents();
         }));
         wrong += box->text().size() != 32767;

@@ -54,7 +54,9 @@ QLineEdit *addShownBox(QWidget *parent, const QRect &geometry, const QString &ob
 
 } // namespace
 
-BoardPage::BoardPage(QWidget *parent) : QGroupBox(QStringLiteral("Плата"), parent)
+BoardPage::BoardPage(PathSender send, QWidget *parent)
+    : QGroupBox(QStringLiteral("Плата"), parent)
+    , m_send(std::move(send))
 {
     setObjectName(QStringLiteral("boardPage"));
     setGeometry(15, 125, 450, 445);
@@ -134,9 +136,13 @@ void BoardPage::build()
 
 void BoardPage::ask(Asked asked, const QString &name, const QString &path)
 {
-    // Before the signal: the reply may come back before it returns.
-    m_waiting.enqueue({path, asked, name});
-    emit pathRequested(path);
+    BoardRequest *request = m_send(path);
+    connect(request, &BoardRequest::finished, this, [this, asked, name, request] {
+        if (request->answered())
+            takeReply(asked, name, request);
+        else
+            takeNoReply(asked, request->path());
+    });
 }
 
 void BoardPage::readRow(int row)
@@ -148,37 +154,60 @@ void BoardPage::readRow(int row)
     ask(Asked::Variable, name, PathTemplate::fill(QString::fromLatin1(Arest::kVariable), {name}));
 }
 
-bool BoardPage::takeWaited(const QString &path, Request *request)
+void BoardPage::takeReply(Asked asked, const QString &name, const BoardRequest *request)
 {
-    if (m_waiting.isEmpty() || m_waiting.head().path != path)
-        return false;
-    *request = m_waiting.dequeue();
-    return true;
-}
-
-void BoardPage::takeReply(const QString &path, const QByteArray &body)
-{
-    Request request;
-    if (!takeWaited(path, &request))
-        return;
-    switch (request.asked) {
-    case Asked::Record: showRecord(body); break;
-    case Asked::Variable: showVariable(request.name, body); break;
-    case Asked::Function: showReturnValue(body); break;
+    const QString board = request->board();
+    switch (asked) {
+    case Asked::Record:
+        showBoard(board);
+        showRecord(request->body());
+        break;
+    case Asked::Variable:
+        showVariable(name, request->body());
+        break;
+    case Asked::Function:
+        showReturnValue(request->body());
+        break;
     }
 }
 
-void BoardPage::takeNoReply(const QString &path)
+void BoardPage::takeNoReply(Asked asked, const QString &path)
 {
-    Request request;
-    if (!takeWaited(path, &request))
+    if (!m_refresh)
         return;
     const QString none = QStringLiteral("Плата не ответила");
-    switch (request.asked) {
+    switch (asked) {
     case Asked::Record: m_record->setText(none); break;
     case Asked::Variable: m_readResult->setText(none + QStringLiteral(" на ") + path); break;
     case Asked::Function: m_returnValue->setText(none); break;
     }
+}
+
+void BoardPage::takeRecord(const QString &board, const QByteArray &body)
+{
+    if (!m_refresh)
+        build();
+    showBoard(board);
+    showRecord(body);
+}
+
+void BoardPage::noteReplyFrom(const QString &board)
+{
+    if (!m_refresh || m_board.isEmpty() || board == m_board)
+        return;
+    // What is shown belongs to another board now.
+    showBoard({});
+    m_record->clear();
+    m_variables->setRowCount(0);
+    m_asItCame->clear();
+    m_readResult->clear();
+    m_returnValue->clear();
+}
+
+void BoardPage::showBoard(const QString &board)
+{
+    m_board = board;
+    setTitle(board.isEmpty() ? QStringLiteral("Плата") : QStringLiteral("Плата ") + board);
 }
 
 void BoardPage::showRecord(const QByteArray &body)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "link/BoardRequest.h"
+
 #include <QGroupBox>
-#include <QQueue>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -15,32 +16,27 @@ class BoardPage : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit BoardPage(QWidget *parent = nullptr);
+    // Sends its paths through `send`, and takes the replies by their handles.
+    explicit BoardPage(PathSender send, QWidget *parent = nullptr);
 
     // Its controls are made the first time it is shown: most users never
     // open it, and a table view costs start-up time.
     void setVisible(bool visible) override;
 
-signals:
-    void pathRequested(const QString &path);
-
 public slots:
-    // The outcome of the exchange for `path`, which may have come from any
-    // page: this one takes only what it asked for, in the order it asked.
-    void takeReply(const QString &path, const QByteArray &body);
-    void takeNoReply(const QString &path);
+    // A record another control fetched ("Тест") from `board` ("host:port").
+    void takeRecord(const QString &board, const QByteArray &body);
+    // A reply came from `board`: values shown for another board are cleared.
+    void noteReplyFrom(const QString &board);
 
 private:
     enum class Asked { Record, Variable, Function };
-    struct Request {
-        QString path;
-        Asked asked;
-        QString name; // of the variable or function
-    };
 
     void build();
     void ask(Asked asked, const QString &name, const QString &path);
-    bool takeWaited(const QString &path, Request *request);
+    void takeReply(Asked asked, const QString &name, const BoardRequest *request);
+    void takeNoReply(Asked asked, const QString &path);
+    void showBoard(const QString &board);
     void readRow(int row);
     void showRecord(const QByteArray &body);
     void showVariable(const QString &name, const QByteArray &body);
@@ -60,5 +56,6 @@ private:
     QPushButton *m_call = nullptr;
     QLineEdit *m_returnValue = nullptr;
 
-    QQueue<Request> m_waiting;
+    PathSender m_send;
+    QString m_board; // "host:port" whose values are shown; empty for none
 };

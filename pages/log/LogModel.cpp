@@ -30,7 +30,13 @@ qint64 LogModel::textBytes(const LogEntry &e)
     return 2 * (e.url.size() + e.host.size() + e.address.size() + e.outcome.size());
 }
 
-void LogModel::add(LogEntry entry)
+int LogModel::rowOf(qint64 number) const
+{
+    const qint64 row = m_added - 1 - number;
+    return number >= 0 && row >= 0 && row < qint64(m_rows.size()) ? int(row) : -1;
+}
+
+qint64 LogModel::add(LogEntry entry)
 {
     // The exchange may have reserved room for a longer body than came.
     if (entry.reply.capacity() - entry.reply.size() > 4096)
@@ -56,6 +62,7 @@ void LogModel::add(LogEntry entry)
         const int r = int(i);
         emit dataChanged(index(r, 0), index(r, ColumnCount - 1));
     }
+    return m_added++;
 }
 
 void LogModel::dropOldestRow()

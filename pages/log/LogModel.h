@@ -23,7 +23,10 @@ public:
 
     explicit LogModel(QObject *parent = nullptr);
 
-    void add(LogEntry entry);
+    // Returns the entry's number: the count of entries added before it.
+    qint64 add(LogEntry entry);
+    // The row of entry `number`, or -1 once it is gone.
+    int rowOf(qint64 number) const;
     const LogEntry &entry(int row) const { return m_rows[size_t(row)].entry; }
     // False once the row's reply was let go for newer ones.
     bool replyKept(int row) const { return m_rows[size_t(row)].replyKept; }
@@ -49,4 +52,5 @@ private:
     std::deque<Row> m_rows; // newest first
     qint64 m_replyBytes = 0;
     qint64 m_textBytes = 0;
+    qint64 m_added = 0;
 };

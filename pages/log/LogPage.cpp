@@ -111,9 +111,18 @@ void LogPage::build()
     showCurrent();
 }
 
-void LogPage::add(const LogEntry &entry)
+qint64 LogPage::add(const LogEntry &entry)
 {
-    m_model->add(entry);
+    return m_model->add(entry);
+}
+
+void LogPage::showEntry(qint64 number)
+{
+    const int row = m_model->rowOf(number);
+    if (!m_list || row < 0)
+        return;
+    m_list->setCurrentIndex(m_model->index(row, 0));
+    m_list->scrollTo(m_model->index(row, 0));
 }
 
 int LogPage::currentRow() const

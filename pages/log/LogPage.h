@@ -31,7 +31,10 @@ public:
     const LogModel *model() const { return m_model; }
 
 public slots:
-    void add(const LogEntry &entry);
+    // Returns the entry's number, for showEntry().
+    qint64 add(const LogEntry &entry);
+    // Selects the row of entry `number`, if it is still kept.
+    void showEntry(qint64 number);
 
 signals:
     // "Повторить" on a row: its URL, to be sent again.

@@ -54,7 +54,7 @@ const std::pair<const char *, const char *> kRowActions[] = {
 struct KeyName {
     const char *caption;
     const char *name;
-    const char *description; // the caption, where it is symbols only
+    const char *symbols; // the caption, where it is symbols only
 };
 
 const KeyName kKeyNames[] = {
@@ -166,6 +166,7 @@ private slots:
         QTabBar *bar = m_form->tabs->tabBar();
         for (int tab : tabClicks)
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+            QVERIFY(m_form->settle());
 
         QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_form->window);
         QVERIFY(window);
@@ -277,11 +278,11 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("symbols");
         for (int n = 1; n <= int(std::size(kKeyNames)); ++n)
             QTest::addRow("key%d", n) << n << QString::fromUtf8(kKeyNames[n - 1].caption)
                                       << QString::fromUtf8(kKeyNames[n - 1].name)
-                                      << QString::fromUtf8(kKeyNames[n - 1].description);
+                                      << QString::fromUtf8(kKeyNames[n - 1].symbols);
     }
 
     void eachRemoteKeyIsNamedForWhatItDoes()
@@ -289,21 +290,24 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, caption);
         QFETCH(QString, name);
-        QFETCH(QString, description);
+        QFETCH(QString, symbols);
         QTabBar *bar = m_form->tabs->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QVERIFY(m_form->settle());
         auto *key = m_form->find<QPushButton>(QStringLiteral("key%1").arg(number));
         QVERIFY(key);
         QTRY_VERIFY(key->isVisible());
         QCOMPARE(key->text(), caption);
         QCOMPARE(nameOf(key), name);
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(key);
-        QCOMPARE(a->text(QAccessible::Description), description);
+        // Symbols would be read out as punctuation words: they are not said at all.
+        QCOMPARE(a->text(QAccessible::Description), QString());
         QVERIFY(kWordsOnly.match(name).hasMatch());
         // Voice control finds a key by what it shows: a caption one can say is
-        // the name's first words, one of symbols is the description.
+        // the name's first words.
         const QString said = QString(caption).replace(QRegularExpression(QStringLiteral("[/.]")), QStringLiteral(" "));
-        QVERIFY(description.isEmpty() ? name.startsWith(said) : description == caption);
+        QVERIFY(!symbols.isEmpty() || name.startsWith(said));
+        QVERIFY(symbols.isEmpty() || symbols == caption);
     }
 
 private:

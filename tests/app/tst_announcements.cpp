@@ -51,17 +51,22 @@ private slots:
         const QByteArray record = R"({"message": "Pin D13 set to 1", "id": "1", "name": "aRest", "connected": true})";
         const QByteArray longer(150, 'x');
         const QByteArray huge(40000, 'y');
-        QTest::newRow("a reply") << Action::Click << "127.0.0.1" << false << record << QString::fromLatin1(record);
+        // A record's message, not its braces and quotes.
+        QTest::newRow("a reply") << Action::Click << "127.0.0.1" << false << record << "Pin D13 set to 1";
+        QTest::newRow("a reply that has no message") << Action::Click << "127.0.0.1" << false
+                                                     << QByteArray(R"({"return_value": 1})")
+                                                     << R"({"return_value": 1})";
         QTest::newRow("the head of a longer one") << Action::Click << "127.0.0.1" << false << longer
                                                   << QString(100, u'x');
         QTest::newRow("the size of one the box cuts")
             << Action::Click << "127.0.0.1" << false << huge
             << QStringLiteral("Ответ %1 байт").arg(QLocale(QLocale::Russian).toString(40000));
         QTest::newRow("an empty one") << Action::Click << "127.0.0.1" << false << QByteArray() << "Пустой ответ";
-        QTest::newRow("a refused request") << Action::Click << "127.0.0.1" << true << record << "нет ответа";
-        QTest::newRow("an answered Тест") << Action::Test << "127.0.0.1" << false << record
-                                          << QString::fromLatin1(record);
-        QTest::newRow("a Тест that finds no host") << Action::Test << "" << false << record << "нет ответа";
+        QTest::newRow("a refused request") << Action::Click << "127.0.0.1" << true << record
+                                           << "нет ответа: соединение отклонено";
+        QTest::newRow("an answered Тест") << Action::Test << "127.0.0.1" << false << record << "Pin D13 set to 1";
+        QTest::newRow("a Тест that finds no host") << Action::Test << "" << false << record
+                                                   << "нет ответа: имя не найдено";
     }
 
     void eachRequestIsHeard()
@@ -83,11 +88,13 @@ private slots:
         if (action == Action::Click) {
             QWidget *row = w.find<QWidget>(QStringLiteral("gpioRow13"));
             QTest::mouseClick(row->findChild<QPushButton *>(QStringLiteral("write1")), Qt::LeftButton);
+            QVERIFY(w.settle());
         } else {
             QTest::mouseClick(w.testButton, Qt::LeftButton);
+            QVERIFY(w.settle());
         }
         QCOMPARE(announced, QStringList{heard});
-        if (heard == u"нет ответа") {
+        if (heard.startsWith(u"нет ответа")) {
             QCOMPARE(w.reply->text(), QStringLiteral("kept"));
             if (action == Action::Test)
                 QCOMPARE(w.url->text(), url);

@@ -28,6 +28,7 @@ private slots:
         w.pointAt(server.port());
 
         QTest::mouseClick(w.testButton, Qt::LeftButton);
+        QVERIFY(w.settle());
         QCOMPARE(server.requestCount(), 1);
         QCOMPARE(server.lastRequest().target, QByteArray("/"));
         QCOMPARE(w.url->text(), QString::fromLatin1(server.baseUrl()) + "/");
@@ -35,6 +36,7 @@ private slots:
 
         server.setReply(200, "again");
         QTest::mouseClick(w.testButton, Qt::LeftButton);
+        QVERIFY(w.settle());
         QCOMPARE(server.requestCount(), 2);
         QCOMPARE(w.reply->text(), QStringLiteral("again"));
     }
@@ -58,9 +60,11 @@ private slots:
         w.pointAt(server.port());
         RunningWindow::retype(w.host, host);
         w.url->setText(QStringLiteral("url before"));
+        QVERIFY(w.settle());
         w.reply->setText(QStringLiteral("reply before"));
 
         QTest::mouseClick(w.testButton, Qt::LeftButton);
+        QVERIFY(w.settle());
         QCOMPARE(server.requestCount(), 0);
         QCOMPARE(w.url->text(), QStringLiteral("url before"));
         QCOMPARE(w.reply->text(), QStringLiteral("reply before"));
@@ -74,8 +78,10 @@ private slots:
         RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         QTest::mouseClick(w.testButton, Qt::LeftButton);
+        QVERIFY(w.settle());
         QCOMPARE(server.requestCount(), 0);
         w.window->sendPath("/digital/4");
+        QVERIFY(w.settle());
         QCOMPARE(server.requestCount(), 1);
         QCOMPARE(w.reply->text(), QStringLiteral("ok"));
     }
@@ -88,6 +94,7 @@ private slots:
         w.pointAt(server.port());
         QTest::keyClick(w.portBox, Qt::Key_Return);
         QTest::keyClick(w.host, Qt::Key_Enter);
+        QVERIFY(w.settle());
         QCOMPARE(server.requestCount(), 0);
     }
 
@@ -97,6 +104,7 @@ private slots:
         RunningWindow w(RunningWindow::shortTimeouts());
         RunningWindow::retype(w.host, QStringLiteral("127.0.0.1"));
         QTest::mouseClick(w.testButton, Qt::LeftButton);
+        QVERIFY(w.settle());
         QCOMPARE(w.url->text(), QStringLiteral("http://127.0.0.1:8080/"));
     }
 };

@@ -44,8 +44,10 @@ private slots:
         RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         RunningWindow::retype(w.reply, QStringLiteral("my notes"));
+        QVERIFY(w.settle());
         QCOMPARE(server.requestCount(), 0);
         w.window->sendPath("/digital/5");
+        QVERIFY(w.settle());
         QCOMPARE(w.reply->text(), QStringLiteral("ok"));
     }
 
@@ -65,11 +67,13 @@ private slots:
         w.pointAt(server.port());
 
         w.window->sendPath("/digital/4/1");
+        QVERIFY(w.settle());
         QCOMPARE(w.url->text(), QString::fromLatin1(server.baseUrl() + "/digital/4/1"));
         QCOMPARE(w.reply->text(), QStringLiteral("first"));
 
         server.setReply(200, "second");
         w.window->sendPath("/digital/4/1");
+        QVERIFY(w.settle());
         QCOMPARE(w.reply->text(), QStringLiteral("second"));
 
         const auto requests = server.requests();
@@ -86,6 +90,7 @@ private slots:
         const QString url = QString::fromLatin1(server.baseUrl()) + "/analog/12/255";
         RunningWindow::paste(w.url, url);
         RunningWindow::paste(w.url, url);
+        QVERIFY(w.settle());
         QCOMPARE(server.requestCount(), 2);
         QCOMPARE(server.lastRequest().target, QByteArray("/analog/12/255"));
         QCOMPARE(w.reply->text(), QStringLiteral("ok"));
@@ -98,6 +103,7 @@ private slots:
         RunningWindow::paste(w.url, QString::fromLatin1(server.baseUrl()) + "/");
         QTest::keyClicks(w.url, "ab");
         QTest::keyClick(w.url, Qt::Key_Backspace);
+        QVERIFY(w.settle());
         QStringList targets;
         for (const auto &r : server.requests())
             targets << QString::fromLatin1(r.target);
@@ -138,6 +144,7 @@ private slots:
         w.reply->setText(QStringLiteral("earlier reply"));
         server.setReply(status, body);
         w.window->sendPath("/");
+        QVERIFY(w.settle());
         QCOMPARE(w.reply->text(), shown);
     }
 
@@ -187,6 +194,7 @@ private slots:
         server.setReply(200, body);
         auto *read = w.find<QWidget>(QStringLiteral("gpioRow13"))->findChild<QPushButton *>(QStringLiteral("read"));
         QTest::mouseClick(read, Qt::LeftButton);
+        QVERIFY(w.settle());
         QCOMPARE(server.requestCount(), 1);
         QCOMPARE(w.reply->text().size(), shown.size());
         QCOMPARE(w.reply->text(), shown);
@@ -195,6 +203,7 @@ private slots:
 
         server.setReply(200, "short");
         QTest::mouseClick(read, Qt::LeftButton);
+        QVERIFY(w.settle());
         QCOMPARE(w.reply->text(), QStringLiteral("short"));
         QVERIFY(w.reply->toolTip().isEmpty());
     }
@@ -218,6 +227,7 @@ private slots:
         RunningWindow::retype(w.portBox, port);
         w.reply->setText(QStringLiteral("kept"));
         w.window->sendPath(path);
+        QVERIFY(w.settle());
         QCOMPARE(w.url->text(), w.window->baseUrl() + path);
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
     }
@@ -227,6 +237,7 @@ private slots:
         RunningWindow w(RunningWindow::shortTimeouts());
         w.reply->setText(QStringLiteral("kept"));
         RunningWindow::paste(w.url, QStringLiteral("file:///etc/hostname"));
+        QVERIFY(w.settle());
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
     }
 
@@ -236,6 +247,7 @@ private slots:
         RunningWindow w(RunningWindow::shortTimeouts());
         w.reply->setText(QStringLiteral("kept"));
         RunningWindow::paste(w.url, QStringLiteral("/digital/4"));
+        QVERIFY(w.settle());
         QCOMPARE(w.url->text(), QStringLiteral("/digital/4"));
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
     }
@@ -246,6 +258,7 @@ private slots:
         RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         w.window->sendPath("/irc?volume=a b\r\nX-Evil: 1");
+        QVERIFY(w.settle());
         QCOMPARE(server.requestCount(), 1);
         QCOMPARE(server.lastRequest().target, QByteArray("/irc?volume=a%20b%0D%0AX-Evil:%201"));
         QVERIFY(!server.lastRequest().hasHeader("X-Evil"));
@@ -257,6 +270,7 @@ private slots:
         RunningWindow w(RunningWindow::shortTimeouts());
         w.pointAt(server.port());
         w.window->sendPath("/");
+        QVERIFY(w.settle());
         const auto req = server.lastRequest();
         QCOMPARE(req.header("User-Agent"), QByteArray("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"));
         QCOMPARE(req.header("Cache-Control"), QByteArray("no-cache"));
@@ -278,6 +292,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         w.window->sendPath("/digital/5");
+        QVERIFY(w.settle());
         const auto elapsed = std::chrono::milliseconds(clock.elapsed());
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
         QCOMPARE(server.requestCount(), 1);

@@ -48,6 +48,7 @@ private slots:
             m_server->setBehaviour(Behaviour::Reply);
             m_server->setReply(200, "next");
             QTest::mouseClick(m_read, Qt::LeftButton);
+            QVERIFY(m_form->settle());
             QCOMPARE(m_form->reply->text(), QStringLiteral("next"));
         }
         m_form.reset();
@@ -77,6 +78,7 @@ private slots:
         RunningWindow::retype(m_form->portBox, QString::number(port));
 
         QTest::mouseClick(m_read, Qt::LeftButton);
+        QVERIFY(m_form->settle());
 
         QCOMPARE(m_form->url->text(), QStringLiteral("http://127.0.0.1:%1/digital/13").arg(port));
         QCOMPARE(m_form->reply->text(), shown);
@@ -124,6 +126,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(m_read, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         const qint64 ms = clock.elapsed();
         m_server->setHandler({});
         QCOMPARE(m_form->reply->text(), QStringLiteral("kept"));
@@ -140,6 +143,7 @@ private slots:
                 TestHttpServer::repeatUntilClosed(fd, QByteArray(64 * 1024, 's'));
         });
         QTest::mouseClick(m_read, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         m_server->setHandler({});
         QVERIFY(m_form->reply->text().startsWith(QString(1000, u's')));
         QCOMPARE(m_server->requestCount(), 1);
@@ -158,6 +162,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(m_read, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         const qint64 ms = clock.elapsed();
         QCOMPARE(m_form->url->text(), QStringLiteral("http://%1:%2/digital/13").arg(kNameOnlyDnsKnows).arg(m_server->port()));
         QCOMPARE(m_form->reply->text(), QStringLiteral("kept"));
@@ -169,6 +174,7 @@ private slots:
     {
         m_server->setBehaviour(Behaviour::Drip);
         QTest::mouseClick(m_read, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         const QString shown = m_form->reply->text();
         QVERIFY2(!shown.isEmpty() && shown.size() < kBody.size() && kBody.startsWith(shown.toLatin1()),
                  qPrintable(shown));

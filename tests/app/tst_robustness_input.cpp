@@ -121,10 +121,12 @@ private slots:
         auto *edit = widgetAt<QLineEdit>(w, box);
         QVERIFY(edit);
         RunningWindow::paste(edit, afterBaseUrl ? QString::fromLatin1(server.baseUrl()) + u'/' + text : text);
+        QVERIFY(w.settle());
         if (!click.isEmpty()) {
             auto *button = widgetAt<QPushButton>(w, click);
             QVERIFY(button);
             QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(w.settle());
         }
 
         const auto requests = server.requests();
@@ -170,6 +172,7 @@ private slots:
         w.reply->setText(QStringLiteral("kept"));
         RunningWindow::paste(w.host, host);
         QTest::mouseClick(w.testButton, Qt::LeftButton);
+        QVERIFY(w.settle());
         if (asks) {
             QCOMPARE(server.requestCount(), 1);
             QCOMPARE(server.lastRequest().target, QByteArray("/"));
@@ -192,9 +195,11 @@ private slots:
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
         RunningWindow::paste(w.host, QString::fromLatin1(kNameOnlyDnsKnows));
+        QVERIFY(w.settle());
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(w.testButton, Qt::LeftButton);
+        QVERIFY(w.settle());
         const qint64 ms = clock.elapsed();
         QVERIFY(w.url->text().isEmpty());
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
@@ -236,6 +241,7 @@ private slots:
         const QString port = before + (plus < 0 ? QString() : QString::number(server.port() + plus)) + after;
         RunningWindow::paste(w.portBox, port);
         QTest::mouseClick(widgetAt<QPushButton>(w, QStringLiteral("gpioRow13/read")), Qt::LeftButton);
+        QVERIFY(w.settle());
         QCOMPARE(w.url->text(), QStringLiteral("http://127.0.0.1:") + port + QStringLiteral("/digital/13"));
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
         QCOMPARE(server.requestCount(), 0);

@@ -2,13 +2,11 @@
 #include "tests/support/RunningWindow.h"
 #include "tests/support/TestHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
-
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -30,8 +28,8 @@ QStringList clickOn(const QWidget *w)
 
 } // namespace
 
-// Real input from the X server, given while a request waits: the window
-// takes none of it until the reply is shown, then all of it, in order.
+// Real input from the X server, and a real window manager's close, given
+// while a request waits: the window takes all of it at once.
 class WaitingInputTest : public QObject
 {
     Q_OBJECT
@@ -43,9 +41,23 @@ private slots:
             QSKIP("needs a real X display (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("needs xdotool");
+        // The window manager, which turns Alt+F4 and wmctrl's close into
+        // WM_DELETE_WINDOW, as a desktop's does.
+        if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()
+            && !QStandardPaths::findExecutable(QStringLiteral("wmctrl")).isEmpty()) {
+            m_windowManager.start(QStringLiteral("openbox"), {});
+            m_windowManager.waitForStarted();
+            QTRY_COMPARE(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-m")}), 0);
+        }
     }
 
-    void inputDuringAWaitGoesOutAfterItInOrder()
+    void cleanupTestCase()
+    {
+        m_windowManager.kill();
+        m_windowManager.waitForFinished();
+    }
+
+    void inputDuringAWaitIsTakenAtOnceAndGoesOutInOrder()
     {
         TestHttpServer server;
         HeldReplies held(server, 1);
@@ -57,35 +69,61 @@ private slots:
         QPushButton *read = rowButton(w, "gpioRow5", "read");
         QVERIFY(write1 && write0 && read);
 
-        QString urlDuringTheWait;
-        bool downDuringTheWait = true;
-        int xdotool = -1;
-        QTimer::singleShot(0, w.window, [&] {
-            QVERIFY(server.waitForRequests(1, 5s));
-            xdotool = QProcess::execute(QStringLiteral("xdotool"), clickOn(write0) + clickOn(read));
-            // The events reach the X server now; give the connection's reader
-            // time to queue them. No event loop may run here.
-            std::this_thread::sleep_for(300ms);
-            QTimer::singleShot(100, w.window, [&] {
-                urlDuringTheWait = w.url->text();
-                downDuringTheWait = write0->isDown();
-                held.release();
-            });
-        });
-        QTest::mouseClick(write1, Qt::LeftButton);
-        QCOMPARE(xdotool, 0);
-        // The reply is shown, and nothing given meanwhile has been taken yet.
-        QCOMPARE(w.reply->text(), QStringLiteral("/digital/13/1"));
-        QCOMPARE(urlDuringTheWait, QString::fromLatin1(server.baseUrl() + "/digital/13/1"));
-        QVERIFY(!downDuringTheWait);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), clickOn(write1)), 0);
+        QTRY_COMPARE(server.requestCount(), 1);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), clickOn(write0) + clickOn(read)), 0);
+        QTRY_COMPARE(w.window->requests()->waiting(), 2);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   clickOn(w.host) + QStringList{QStringLiteral("key"), QStringLiteral("End"),
+                                                                 QStringLiteral("type"), QStringLiteral("9")}),
+                 0);
+        QTRY_COMPARE(w.host->text(), QStringLiteral("127.0.0.19"));
         QCOMPARE(server.requestCount(), 1);
 
+        held.release();
         QTRY_COMPARE(server.requestCount(), 3);
         const auto requests = server.requests();
         QCOMPARE(requests[1].target, QByteArray("/digital/4/0"));
         QCOMPARE(requests[2].target, QByteArray("/digital/5"));
         QTRY_COMPARE(w.reply->text(), QStringLiteral("/digital/5"));
     }
+
+    void closingThroughTheWindowManagerDuringAWait_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("wmctrl -c") << "wmctrl" << QStringList{QStringLiteral("-c"), QStringLiteral("Korvane")};
+        QTest::newRow("Alt+F4") << "xdotool" << QStringList{QStringLiteral("key"), QStringLiteral("alt+F4")};
+    }
+
+    void closingThroughTheWindowManagerDuringAWait()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        if (m_windowManager.state() != QProcess::Running)
+            QSKIP("needs openbox and wmctrl");
+        TestHttpServer server;
+        server.setBehaviour(TestHttpServer::Behaviour::NeverAnswer);
+        RunningWindow w; // the window's own time-outs: 10 s without a byte
+        w.pointAt(server.port());
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        for (int i = 0; i < 40; ++i)
+            QTest::mouseClick(rowButton(w, "gpioRow5", "read"), Qt::LeftButton);
+        QTRY_COMPARE(server.requestCount(), 1);
+
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(QProcess::execute(program, arguments), 0);
+        QTRY_VERIFY(!w.window->isVisible());
+        w.owner.reset();
+        const qint64 ms = clock.elapsed();
+        qInfo("closed and gone %lld ms after the window manager was asked", ms);
+        QVERIFY2(ms < 5000, qPrintable(QString::number(ms) + " ms"));
+        QCOMPARE(server.requestCount(), 1);
+    }
+
+private:
+    QProcess m_windowManager;
 };
 
 QTEST_MAIN(WaitingInputTest)

@@ -85,6 +85,7 @@ private slots:
         m_sketch.serveOn(*m_server);
 
         QTest::mouseClick(m_refresh, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 1);
         QCOMPARE(m_server->lastRequest().target, QByteArray("/"));
         QCOMPARE(m_form->url->text(), QString::fromLatin1(m_server->baseUrl()) + "/");
@@ -105,17 +106,20 @@ private slots:
         m_sketch.record = "not a record";
         m_sketch.serveOn(*m_server);
         QTest::mouseClick(m_refresh, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QVERIFY(m_asItCame->isVisible());
 
         m_sketch.record = ExampleSketch().record;
         m_sketch.serveOn(*m_server);
         QTest::mouseClick(m_refresh, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QVERIFY(m_table->isVisible());
         QVERIFY(!m_asItCame->isVisible());
         QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
 
         RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
         QTest::mouseClick(m_refresh, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_record->text(), QStringLiteral("Плата не ответила"));
         QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
     }
@@ -150,6 +154,7 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QString, readResult);
         QTest::mouseClick(m_refresh, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         if (target == "/temperature")
             m_sketch.temperature = reply;
         else
@@ -159,6 +164,7 @@ private slots:
         // The row picked as a user would: a click on its name.
         QTest::mouseClick(m_table->viewport(), Qt::LeftButton, {}, m_table->visualRect(m_table->model()->index(row, 0)).center());
         QTest::mouseClick(m_read, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 2);
         QCOMPARE(m_server->lastRequest().target, target);
         QCOMPARE(m_form->url->text(), QString::fromLatin1(m_server->baseUrl() + target));
@@ -171,15 +177,18 @@ private slots:
     void enterOnARowReadsIt()
     {
         QTest::mouseClick(m_refresh, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         m_sketch.humidity = "{\"humidity\": 41, " + kTail;
         m_sketch.temperature = "{\"temperature\": 23, " + kTail;
         m_sketch.serveOn(*m_server);
         m_table->setFocus(Qt::TabFocusReason);
         QTest::keyClick(m_table, Qt::Key_Down);
         QTest::keyClick(m_table, Qt::Key_Return);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->lastRequest().target, QByteArray("/temperature"));
         QTest::keyClick(m_table, Qt::Key_Up);
         QTest::keyClick(m_table, Qt::Key_Enter);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->lastRequest().target, QByteArray("/humidity"));
         QCOMPARE(tableRows(), (QStringList{"humidity=41", "temperature=23"}));
         QCOMPARE(m_server->requestCount(), 3);
@@ -188,9 +197,11 @@ private slots:
     void readingWithNoReplySaysSo()
     {
         QTest::mouseClick(m_refresh, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
         m_table->setCurrentCell(1, 0);
         QTest::mouseClick(m_read, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_readResult->text(), QStringLiteral("Плата не ответила на /temperature"));
         QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
     }
@@ -198,6 +209,7 @@ private slots:
     void readWithNoRowSendsNothing()
     {
         QTest::mouseClick(m_read, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 0);
     }
 
@@ -236,6 +248,7 @@ private slots:
         RunningWindow::typeOver(m_function, name);
         RunningWindow::typeOver(m_params, params);
         QTest::mouseClick(m_call, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 1);
         QCOMPARE(m_server->lastRequest().target, target);
         QCOMPARE(m_form->url->text(), QString::fromLatin1(m_server->baseUrl()) + urlPath);
@@ -271,6 +284,7 @@ private slots:
         RunningWindow::typeOver(m_function, QStringLiteral("led"));
         RunningWindow::typeOver(m_params, QStringLiteral("1"));
         QTest::mouseClick(m_call, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_returnValue->text(), shown);
     }
 
@@ -279,6 +293,7 @@ private slots:
     void severalAtOnceTakeTheirOwnReplies()
     {
         QTest::mouseClick(m_refresh, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         m_server->setHandler([sketch = m_sketch](int fd, const TestHttpServer::Request &request) {
             if (request.target == "/temperature")
                 std::this_thread::sleep_for(300ms);
@@ -291,11 +306,14 @@ private slots:
         QTimer::singleShot(50, m_call, [&] {
             m_call->click();
             static_cast<QPushButton *>(commandsRead)->click();
+            QVERIFY(m_form->settle());
             m_table->setCurrentCell(0, 0);
             m_read->click();
+            QVERIFY(m_form->settle());
         });
         m_table->setCurrentCell(1, 0);
         QTest::mouseClick(m_read, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QTRY_COMPARE(m_server->requestCount(), 5);
         QList<QByteArray> targets;
         for (const auto &r : m_server->requests())
@@ -307,18 +325,32 @@ private slots:
         QCOMPARE(m_record->text(), QStringLiteral("id: 1, name: aRest, hardware: esp8266, переменных: 2"));
     }
 
-    // The record "Тест" asks for, or a typed URL's, is not the page's.
-    void repliesToOthersAreLeftAlone()
+    // The record "Тест" fetched fills the page as "Обновить" would, marked as
+    // that board's; a reply from another board clears it.
+    void theRecordTestFetchedIsTheBoards()
     {
         ENTER_LOOPBACK_ONLY();
         inside();
         QTest::mouseClick(m_form->testButton, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 1);
         QCOMPARE(m_form->reply->text(), QString::fromLatin1(m_sketch.record));
-        RunningWindow::paste(m_form->url, QString::fromLatin1(m_server->baseUrl()) + "/");
-        QCOMPARE(m_server->requestCount(), 2);
+        QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
+        const QString board = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
+        QCOMPARE(m_form->find<QGroupBox>("boardPage")->title(), QStringLiteral("Плата ") + board);
+
+        // The same board's reply to a typed URL leaves it be.
+        RunningWindow::paste(m_form->url, QString::fromLatin1(m_server->baseUrl()) + "/digital/5");
+        QVERIFY(m_form->settle());
+        QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
+
+        TestHttpServer other;
+        RunningWindow::paste(m_form->url, QString::fromLatin1(other.baseUrl()) + "/");
+        QVERIFY(m_form->settle());
+        QCOMPARE(other.requestCount(), 1);
         QCOMPARE(m_table->rowCount(), 0);
         QCOMPARE(m_record->text(), QString());
+        QCOMPARE(m_form->find<QGroupBox>("boardPage")->title(), QStringLiteral("Плата"));
     }
 
     // With the example sketch: both variables read and led called with 1,
@@ -328,21 +360,26 @@ private slots:
         ENTER_LOOPBACK_ONLY(.echoIgnored = true);
         inside();
         QTest::mouseClick(m_form->testButton, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 0);
 
         QTest::mouseClick(m_refresh, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         for (int row : {0, 1}) {
             QTest::mouseClick(m_table->viewport(), Qt::LeftButton, {},
                               m_table->visualRect(m_table->model()->index(row, 1)).center());
             QTest::mouseClick(m_read, Qt::LeftButton);
+            QVERIFY(m_form->settle());
         }
         m_function->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(m_function, QStringLiteral("led"));
         QTest::keyClick(m_function, Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(m_form->settle());
         QCOMPARE(QApplication::focusWidget(), m_call);
         QTest::keyClick(m_call, Qt::Key_Space);
+        QVERIFY(m_form->settle());
 
         QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
         QCOMPARE(m_readResult->text(), QStringLiteral("temperature: 24"));
@@ -350,6 +387,7 @@ private slots:
 
         QTabBar *bar = m_form->tabs->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        QVERIFY(m_form->settle());
         auto *log = m_form->find<QTreeView>("logList");
         QVERIFY(log->isVisible());
         QStringList rows;
@@ -378,10 +416,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_form->window));
         QTabBar *bar = m_form->tabs->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        QVERIFY(m_form->settle());
         bar->setFocus(Qt::TabFocusReason);
         QStringList walked;
         for (int i = 0; i <= order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(m_form->settle());
             walked << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(walked, order + QStringList{"hostBox"});
@@ -404,6 +444,7 @@ private:
         m_form->pointAt(m_server->port());
         QTabBar *bar = m_form->tabs->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        QVERIFY(m_form->settle());
         QGroupBox *page = m_form->find<QGroupBox>("boardPage");
         QVERIFY(page && page->isVisible());
         m_refresh = page->findChild<QPushButton *>("refreshRecord");

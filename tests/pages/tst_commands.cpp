@@ -68,6 +68,7 @@ private slots:
         auto *b = control<QPushButton>(m_form->window, button);
         QVERIFY(b);
         QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QVERIFY(m_server->waitForRequests(1, 5s));
         QCOMPARE(m_server->requestCount(), 1);
         QCOMPARE(m_server->lastRequest().target, path);
@@ -111,9 +112,11 @@ private slots:
         auto *edit = control<QLineEdit>(m_form->window, box);
         QVERIFY(edit);
         RunningWindow::typeOver(edit, typed);
+        QVERIFY(m_form->settle());
         QCOMPARE(edit->text(), typed);
 
         QTest::mouseClick(control<QPushButton>(m_form->window, button), Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QVERIFY(m_server->waitForRequests(1, 5s));
         QCOMPARE(m_server->requestCount(), 1);
         QCOMPARE(m_server->lastRequest().target, target);
@@ -137,6 +140,7 @@ private slots:
         auto *b = control<QPushButton>(m_form->window, button);
         QTest::mouseClick(b, Qt::LeftButton);
         QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QVERIFY(m_server->waitForRequests(2, 5s));
         QCOMPARE(m_server->requestCount(), 2);
         QCOMPARE(m_server->requests()[0].target, path);
@@ -150,10 +154,12 @@ private slots:
         RunningWindow::retype(spare, QStringLiteral("SPARE"));
         QTest::mouseClick(control<QWidget>(m_form->window, "gpioRow5/led"), Qt::LeftButton);
         QTest::mouseClick(control<QWidget>(m_form->window, "irRow/led"), Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 0);
 
         for (const char *name : {"modeIn", "modeOut", "write0", "write1", "read", "analogWrite"})
             QTest::mouseClick(control<QPushButton>(m_form->window, QStringLiteral("gpioRow5/") + name), Qt::LeftButton);
+            QVERIFY(m_form->settle());
         QVERIFY(m_server->waitForRequests(6, 5s));
         for (const TestHttpServer::Request &r : m_server->requests())
             QVERIFY2(!r.target.contains("SPARE"), r.target.constData());
@@ -164,11 +170,13 @@ private slots:
     {
         auto *b = control<QPushButton>(m_form->window, "gpioRow2/write0");
         QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QVERIFY(m_server->waitForRequests(1, 5s));
 
         TestHttpServer other;
         RunningWindow::retype(m_form->portBox, QString::number(other.port()));
         QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QVERIFY(other.waitForRequests(1, 5s));
         QCOMPARE(other.lastRequest().target, QByteArray("/digital/2/0"));
         QCOMPARE(m_server->requestCount(), 1);
@@ -200,6 +208,7 @@ private slots:
         QCOMPARE(m_server->requestCount(), 0);
         QVERIFY(b->grab().toImage() != up);
         QTest::mouseRelease(b, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 1);
         QCOMPARE(m_server->lastRequest().target, QByteArray("/digital/13/1"));
         QVERIFY(!b->isDown());

@@ -117,6 +117,7 @@ private slots:
             RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
 
         m_form->window->sendPath("/digital/13");
+        QVERIFY(m_form->settle());
         m_server->setHandler({});
         QCOMPARE(rows(), 1);
         QCOMPARE(cell(0, Request), m_form->url->text());
@@ -137,6 +138,7 @@ private slots:
         QFETCH(int, status);
         m_server->setReply(status, "nope");
         m_form->window->sendPath("/x");
+        QVERIFY(m_form->settle());
         QCOMPARE(cell(0, Outcome), QStringLiteral("HTTP %1").arg(status));
         selectRow(0);
         QCOMPARE(m_replyText->toPlainText(), QStringLiteral("nope"));
@@ -148,6 +150,7 @@ private slots:
         inside();
         RunningWindow::retype(m_form->host, QStringLiteral("nosuchboard.invalid"));
         m_form->window->sendPath("/digital/13");
+        QVERIFY(m_form->settle());
         QCOMPARE(cell(0, Outcome), QStringLiteral("имя не найдено"));
         QCOMPARE(cell(0, Request), QStringLiteral("http://nosuchboard.invalid:%1/digital/13").arg(m_server->port()));
     }
@@ -163,6 +166,7 @@ private slots:
         inside(settings);
         RunningWindow::retype(m_form->host, QString::fromLatin1(kNameOnlyDnsKnows));
         m_form->window->sendPath("/digital/13");
+        QVERIFY(m_form->settle());
         QCOMPARE(cell(0, Outcome), QStringLiteral("нет соединения за 1 с"));
     }
 
@@ -172,6 +176,7 @@ private slots:
         const QString url = QString::fromLatin1(m_server->baseUrl()) + "/typed";
         RunningWindow::paste(m_form->url, url);
         RunningWindow::paste(m_form->url, QStringLiteral("ftp://127.0.0.1/x"));
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 1);
         QCOMPARE(rows(), 2);
         QCOMPARE(cell(0, Request), QStringLiteral("ftp://127.0.0.1/x"));
@@ -205,8 +210,10 @@ private slots:
         inside();
         RunningWindow::retype(m_form->host, host);
         m_form->url->setText(QStringLiteral("url before"));
+        QVERIFY(m_form->settle());
         const int before = rows();
         QTest::mouseClick(m_form->testButton, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         QCOMPARE(rows() - before, requests.size());
         for (int r = 0; r < requests.size(); ++r) {
             QVERIFY2(cell(r, Request).endsWith(requests[r]), qPrintable(cell(r, Request)));
@@ -225,6 +232,7 @@ private slots:
         RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
         m_form->window->sendPath("/digital/5");
         QTest::mouseClick(m_form->testButton, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         showLog();
 
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list);
@@ -274,8 +282,10 @@ private slots:
         QFETCH(QStringList, tree);
         m_server->setReply(200, body);
         m_form->window->sendPath("/");
+        QVERIFY(m_form->settle());
         m_server->setReply(200, "other");
         m_form->window->sendPath("/other");
+        QVERIFY(m_form->settle());
         selectRow(1);
         QCOMPARE(m_replyText->toPlainText(), text);
         QCOMPARE(m_jsonState->text(), jsonState);
@@ -289,6 +299,7 @@ private slots:
     {
         RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
         m_form->window->sendPath("/digital/13");
+        QVERIFY(m_form->settle());
         selectRow(0);
         QCOMPARE(m_replyText->toPlainText(), QStringLiteral("Ответа нет: соединение отклонено"));
         QCOMPARE(m_json->topLevelItemCount(), 0);
@@ -314,11 +325,14 @@ private slots:
         QFETCH(QString, clipboard);
         m_server->setReply(200, "{\"return_value\": 1}\r\n");
         m_form->window->sendPath("/led?params=it's 1");
+        QVERIFY(m_form->settle());
         m_server->setReply(200, "newer");
         m_form->window->sendPath("/newer");
+        QVERIFY(m_form->settle());
         selectRow(1);
         QApplication::clipboard()->clear();
         this->action(action)->trigger();
+        QVERIFY(m_form->settle());
         QCOMPARE(QApplication::clipboard()->text(), clipboard.replace(QStringLiteral("%1"), QString::fromLatin1(m_server->baseUrl())));
     }
 
@@ -338,9 +352,11 @@ private slots:
         if (curl.isEmpty())
             QSKIP("no curl here");
         m_form->window->sendPath(path);
+        QVERIFY(m_form->settle());
         const TestHttpServer::Request ours = m_server->lastRequest();
         selectRow(0);
         action("copyCurl")->trigger();
+        QVERIFY(m_form->settle());
 
         QProcess shell;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -362,9 +378,11 @@ private slots:
         m_server->setReply(200, "first");
         m_form->window->sendPath("/digital/4/1");
         m_form->window->sendPath("/digital/5");
+        QVERIFY(m_form->settle());
         selectRow(1);
         m_server->setReply(200, "again");
         action("resend")->trigger();
+        QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 3);
         QCOMPARE(m_server->lastRequest().target, QByteArray("/digital/4/1"));
         QCOMPARE(m_form->url->text(), QString::fromLatin1(m_server->baseUrl() + "/digital/4/1"));
@@ -380,6 +398,7 @@ private slots:
         inside();
         m_form->window->sendPath("/digital/13");
         QTest::mouseClick(m_form->testButton, Qt::LeftButton);
+        QVERIFY(m_form->settle());
         showLog();
         QStringList seen;
         bool enabled[2] = {};
@@ -429,6 +448,7 @@ private:
     {
         QTabBar *bar = m_form->tabs->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        QVERIFY(m_form->settle());
         QVERIFY(m_log->isVisible());
     }
 
@@ -437,6 +457,7 @@ private:
         showLog();
         const QModelIndex index = m_list->model()->index(row, Request);
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, m_list->visualRect(index).center());
+        QVERIFY(m_form->settle());
         QCOMPARE(m_list->currentIndex().row(), row);
     }
 

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -70,4 +72,24 @@ void RunningWindow::paste(QLineEdit *box, const QString &text)
     box->setFocus();
     box->selectAll();
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+// Woken by the queue itself rather than polled, so that a benchmark's
+// figure is the request's, not a polling interval's.
+bool RunningWindow::settle(std::chrono::milliseconds timeout) const
+{
+    RequestQueue *queue = window->requests();
+    if (queue->isIdle())
+        return true;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(queue, &RequestQueue::finished, &loop, [&loop, queue] {
+        if (queue->isIdle())
+            loop.quit();
+    });
+    limit.start(timeout);
+    loop.exec();
+    return queue->isIdle();
 }

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 // The real main window, built and shown as the program does, then pointed
@@ -27,6 +28,10 @@ public:
     static void typeOver(QLineEdit *box, const QString &text);
     // Replaces the box's whole text in one change, as a paste does.
     static void paste(QLineEdit *box, const QString &text);
+    // Waits until every request the window queued has ended and what came
+    // of it is shown; false if that takes longer than `timeout`.
+    bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+
     void pointAt(quint16 port) { retype(host, QStringLiteral("127.0.0.1")); retype(portBox, QString::number(port)); }
 
     template<class T>

@@ -1,7 +1,10 @@
 #include "tests/tools/BoardBytes.h"
 #include "tools/board/BoardState.h"
+#include "tools/board/Sketch.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -56,6 +59,23 @@ void root(const char *name, const QByteArray &request)
     row(name, {}, request, kOlderRoot, kNewerRoot);
 }
 
+// A sketch from "name=value" declarations and "name=result" functions, as
+// the command line gives them.
+Sketch sketch(const QByteArrayList &variables, const QList<QPair<QByteArray, int>> &functions = {},
+              const QByteArray &id = "1", const QByteArray &name = "aRest")
+{
+    Sketch out;
+    out.id = text(id);
+    out.name = text(name);
+    for (const auto &declaration : variables) {
+        const auto equals = declaration.indexOf('=');
+        out.variables.push_back(*Sketch::variable(text(declaration.left(equals)), text(declaration.mid(equals + 1))));
+    }
+    for (const auto &[functionName, result] : functions)
+        out.functions.push_back({text(functionName), result});
+    return out;
+}
+
 } // namespace
 
 class TestBoard : public QObject
@@ -69,6 +89,12 @@ private slots:
     void recordsTheFunctionsArgument();
     void answersTheDocumentedRecordsExactly();
     void survivesRandomInput();
+    void answersASketchsDeclarations_data();
+    void answersASketchsDeclarations();
+    void findsNamesAsTheLibraryDoes_data();
+    void findsNamesAsTheLibraryDoes();
+    void driftingVariablesStayNumbers_data();
+    void driftingVariablesStayNumbers();
 };
 
 void TestBoard::answersByTheLibrarysRules_data()
@@ -400,6 +426,190 @@ void TestBoard::survivesRandomInput()
             if (!body.endsWith(trailer) || (!body.startsWith('{') && body != trailer) || body.count('\n') != 1)
                 QFAIL(qPrintable("bad reply to " + QByteArray::fromStdString(request).toPercentEncoding() + ": " + body));
         }
+    }
+}
+
+void TestBoard::answersASketchsDeclarations_data()
+{
+    QTest::addColumn<QByteArrayList>("variables");
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("ledResult");
+    QTest::addColumn<QByteArray>("olderRoot");
+    QTest::addColumn<QByteArray>("newerRoot");
+    QTest::addColumn<QByteArray>("olderTemperature"); // the body before the trailer; empty: no such variable
+    QTest::addColumn<QByteArray>("newerTemperature");
+    QTest::addColumn<QByteArray>("olderTrailer");
+    QTest::addColumn<QByteArray>("newerTrailer");
+
+    const QByteArray kitchenOlder = R"("id": "esp01", "name": "kitchen", "connected": true})" "\r\n";
+    const QByteArray kitchenNewer = R"("id": "esp01", "name": "kitchen", "hardware": "esp8266", "connected": true})" "\r\n";
+    // The library's own example, as measured.
+    QTest::newRow("int, float and string") << QByteArrayList{"temperature=21", "voltage=3.3", "status=led on"}
+                                           << QByteArray("esp01") << QByteArray("kitchen") << 1
+                                           << QByteArray(R"({"variables": {"temperature": 21, "status": "led on", "voltage":  3.30}, )")
+                                           << QByteArray(R"({"variables": {"temperature": 21, "voltage": 3.30, "status": "led on"}, )")
+                                           << QByteArray(R"({"temperature": 21, )") << QByteArray(R"({"temperature": 21, )")
+                                           << kitchenOlder << kitchenNewer;
+    QTest::newRow("the README's board") << QByteArrayList{"temperature=21", "humidity=40"} << QByteArray("1")
+                                        << QByteArray("kitchen") << 1
+                                        << QByteArray(R"({"variables": {"temperature": 21, "humidity": 40}, )")
+                                        << QByteArray(R"({"variables": {"temperature": 21, "humidity": 40}, )")
+                                        << QByteArray(R"({"temperature": 21, )") << QByteArray(R"({"temperature": 21, )")
+                                        << QByteArray(R"("id": "1", "name": "kitchen", "connected": true})" "\r\n")
+                                        << QByteArray(R"("id": "1", "name": "kitchen", "hardware": "esp8266", "connected": true})" "\r\n");
+    const auto floatRow = [&](const char *row, const QByteArray &value, const QByteArray &older, const QByteArray &newer) {
+        QTest::newRow(row) << QByteArrayList{"temperature=" + value} << QByteArray("1") << QByteArray("aRest") << 1
+                           << "{\"variables\": {\"temperature\": " + older + "}, " << "{\"variables\": {\"temperature\": " + newer + "}, "
+                           << "{\"temperature\": " + older + ", " << "{\"temperature\": " + newer + ", " << kOlderTrailer
+                           << QByteArray(R"("id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n");
+    };
+    floatRow("float rounded", "21.456", "21.46", "21.46");
+    floatRow("negative float", "-0.5", "-0.50", "-0.50");
+    floatRow("wide float", "1234.5678", "1234.57", "1234.57");
+    floatRow("small float", "0.004", " 0.00", "0.00");
+    floatRow("float with exponent", "1e5", "100000.00", "100000.00");
+    floatRow("float 3.30", "3.30", " 3.30", "3.30");
+    floatRow("negative int", "-7", "-7", "-7");
+    floatRow("int with a plus", "+7", "7", "7");
+    floatRow("largest int", "2147483647", "2147483647", "2147483647");
+    floatRow("string", "warm", "\"warm\"", "\"warm\"");
+    floatRow("quoted digits are a string", "\"21\"", "\"21\"", "\"21\"");
+    floatRow("quotes and a backslash", R"(say "hi" \ ok)", R"("say "hi" \ ok")", R"("say \"hi\" \\ ok")");
+    floatRow("empty string", "", "\"\"", "\"\"");
+    floatRow("two signs are a string", "+-5", "\"+-5\"", "\"+-5\"");
+    floatRow("inf is a string", "inf", "\"inf\"", "\"inf\"");
+    QTest::newRow("no variables") << QByteArrayList{} << QByteArray("1") << QByteArray("aRest") << 1 << kOlderRoot
+                                  << kNewerRoot << QByteArray() << QByteArray() << kOlderTrailer << kNewerTrailer;
+    QTest::newRow("an id that needs escaping") << QByteArrayList{} << QByteArray(R"(a"b\c)") << QByteArray("x y") << 1
+                                               << kOlderRoot << kNewerRoot << QByteArray() << QByteArray()
+                                               << QByteArray(R"("id": "a"b\c", "name": "x y", "connected": true})" "\r\n")
+                                               << QByteArray(R"("id": "a\"b\\c", "name": "x y", "hardware": "esp8266", "connected": true})" "\r\n");
+    // The older library narrows a function's result to a byte.
+    QTest::newRow("result past a byte") << QByteArrayList{} << QByteArray("1") << QByteArray("aRest") << 300 << kOlderRoot
+                                        << kNewerRoot << QByteArray() << QByteArray() << kOlderTrailer << kNewerTrailer;
+    QTest::newRow("negative result") << QByteArrayList{} << QByteArray("1") << QByteArray("aRest") << -1 << kOlderRoot
+                                     << kNewerRoot << QByteArray() << QByteArray() << kOlderTrailer << kNewerTrailer;
+}
+
+// "/", "/temperature" and "/led?params=1", byte for byte, in both forms.
+void TestBoard::answersASketchsDeclarations()
+{
+    QFETCH(QByteArrayList, variables);
+    QFETCH(QByteArray, id);
+    QFETCH(QByteArray, name);
+    QFETCH(int, ledResult);
+    QFETCH(QByteArray, olderRoot);
+    QFETCH(QByteArray, newerRoot);
+    QFETCH(QByteArray, olderTemperature);
+    QFETCH(QByteArray, newerTemperature);
+    QFETCH(QByteArray, olderTrailer);
+    QFETCH(QByteArray, newerTrailer);
+
+    for (const bool isNewer : {false, true}) {
+        const QByteArray root = isNewer ? newerRoot : olderRoot;
+        const QByteArray temperature = isNewer ? newerTemperature : olderTemperature;
+        const QByteArray trailer = isNewer ? newerTrailer : olderTrailer;
+        BoardState board(isNewer ? "esp8266" : "", sketch(variables, {{"led", ledResult}}, id, name));
+        QCOMPARE(bytes(board.answer(text(get("/")))), root + trailer);
+        // Without it, a path that matches nothing: the root record.
+        QCOMPARE(bytes(board.answer(text(get("/temperature")))), (temperature.isEmpty() ? root : temperature) + trailer);
+        QCOMPARE(bytes(board.answer(text(get("/led?params=1")))), returned(isNewer ? ledResult : ledResult & 0xFF) + trailer);
+        QCOMPARE(bytes(board.answer(text(get("/irc?volume=551489775")))), returned(1) + trailer);
+        QCOMPARE(bytes(board.answer(text(get("/id")))), "{" + trailer);
+    }
+}
+
+void TestBoard::findsNamesAsTheLibraryDoes_data()
+{
+    QTest::addColumn<QByteArrayList>("variables");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("older");
+    QTest::addColumn<QByteArray>("newer");
+
+    const QByteArrayList both{"temp=1", "temperature=2"};
+    QTest::newRow("by its start") << QByteArrayList{"temperature=21"} << get("/temperaturex")
+                                  << QByteArray(R"({"temperature": 21, )") << QByteArray(R"({"temperature": 21, )");
+    QTest::newRow("with a query") << QByteArrayList{"temperature=21"} << get("/temperature?x=1")
+                                  << QByteArray(R"({"temperature": 21, )") << QByteArray(R"({"temperature": 21, )");
+    QTest::newRow("ended by CR") << QByteArrayList{"temperature=21"} << QByteArray("GET /temperature\r")
+                                 << QByteArray(R"({"temperature": 21, )") << QByteArray(R"({"temperature": 21, )");
+    QTest::newRow("never ended") << QByteArrayList{"temperature=21"} << QByteArray("GET /temperature")
+                                 << QByteArray(R"({"variables": {"temperature": 21}, )")
+                                 << QByteArray(R"({"variables": {"temperature": 21}, )");
+    QTest::newRow("case counts") << QByteArrayList{"temperature=21"} << get("/Temperature")
+                                 << QByteArray(R"({"variables": {"temperature": 21}, )")
+                                 << QByteArray(R"({"variables": {"temperature": 21}, )");
+    QTest::newRow("after a command word, a pin") << QByteArrayList{"temperature=21"} << get("/digital/temperature")
+                                                 << returned(0) << returned(0);
+    // The newer library stops at the first name that matches; the older
+    // looks at them all, and the last one wins.
+    QTest::newRow("two names match") << both << get("/temperature") << QByteArray(R"({"temperature": 2, )")
+                                     << QByteArray(R"({"temp": 1, )");
+    QTest::newRow("the shorter alone") << both << get("/temp") << QByteArray(R"({"temp": 1, )")
+                                       << QByteArray(R"({"temp": 1, )");
+    QTest::newRow("a variable before the function") << QByteArrayList{"led=5"} << get("/led?params=1")
+                                                    << returned(7) << QByteArray(R"({"led": 5, )");
+    QTest::newRow("a variable before id") << QByteArrayList{"idle=3"} << get("/idle")
+                                          << QByteArray(R"({"idle": 3, )") << QByteArray(R"({"idle": 3, )");
+    QTest::newRow("id as before") << QByteArrayList{"idle=3"} << get("/id") << QByteArray("{") << QByteArray("{");
+}
+
+void TestBoard::findsNamesAsTheLibraryDoes()
+{
+    QFETCH(QByteArrayList, variables);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, older);
+    QFETCH(QByteArray, newer);
+
+    BoardState olderBoard("", sketch(variables, {{"led", 7}}));
+    QCOMPARE(bytes(olderBoard.answer(text(request))), older + kOlderTrailer);
+    BoardState newerBoard("esp8266", sketch(variables, {{"led", 7}}));
+    QCOMPARE(bytes(newerBoard.answer(text(request))), newer + kNewerTrailer);
+}
+
+void TestBoard::driftingVariablesStayNumbers_data()
+{
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::addColumn<QByteArray>("form"); // of the value, as a pattern (the older pads a float)
+
+    QTest::newRow("int") << QByteArray("temperature=21") << QByteArray("-?[0-9]+");
+    QTest::newRow("float") << QByteArray("temperature=21.5") << QByteArray(" *-?[0-9]+\\.[0-9][0-9]");
+    QTest::newRow("negative float") << QByteArray("temperature=-0.05") << QByteArray(" *-?[0-9]+\\.[0-9][0-9]");
+    QTest::newRow("largest int") << QByteArray("temperature=2147483647") << QByteArray("-?[0-9]+");
+}
+
+// It moves, in small steps, and stays near where it began, written as the
+// number it was declared as.
+void TestBoard::driftingVariablesStayNumbers()
+{
+    QFETCH(QByteArray, declaration);
+    QFETCH(QByteArray, form);
+
+    Sketch declared = sketch({declaration, "humidity=40"});
+    declared.variables[0].drifts = true;
+    const double start = declaration.mid(declaration.indexOf('=') + 1).toDouble();
+    const double step = declaration.contains('.') ? 0.1 : 1;
+    const QRegularExpression record("^\\{\"temperature\": (" + QString::fromLatin1(form) + "), \"id\"");
+    for (const bool isNewer : {false, true}) {
+        BoardState board(isNewer ? "esp8266" : "", declared);
+        QVERIFY(board.drifts());
+        QSet<QByteArray> seen;
+        double last = start;
+        for (int i = 0; i < 200; ++i) {
+            board.drift();
+            const QByteArray reply = bytes(board.answer(text(get("/temperature"))));
+            const auto match = record.match(QString::fromLatin1(reply));
+            QVERIFY2(match.hasMatch(), reply);
+            const QByteArray value = match.captured(1).toLatin1();
+            const double now = value.trimmed().toDouble();
+            QVERIFY2(qAbs(qAbs(now - last) - step) < step / 10, value);
+            QVERIFY2(qAbs(now - start) <= 10 * step + step / 10, value);
+            seen.insert(value);
+            last = now;
+        }
+        QVERIFY(seen.size() > 2);
+        QCOMPARE(bytes(board.answer(text(get("/humidity")))), R"({"humidity": 40, )" + (isNewer ? kNewerTrailer : kOlderTrailer));
     }
 }
 

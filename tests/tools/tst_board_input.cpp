@@ -31,6 +31,8 @@ private slots:
     void logCountsWhatItCannotWrite();
     void readsTheCommandLine_data();
     void readsTheCommandLine();
+    void readsTheSketchFromTheCommandLine_data();
+    void readsTheSketchFromTheCommandLine();
 };
 
 namespace {
@@ -308,6 +310,93 @@ void TestBoardInput::readsTheCommandLine()
     QCOMPARE(options.port, port);
     QCOMPARE(options.help, help);
     QCOMPARE(QString::fromStdString(options.hardware), hardware);
+}
+
+namespace {
+
+// "id|name|serial|temperature int 21 drifts,...|irc 1,led 1", or the error.
+QString described(const BoardOptions &options)
+{
+    if (!options.error.empty())
+        return QStringLiteral("refused");
+    QStringList variables;
+    for (const auto &v : options.sketch.variables) {
+        const char *kind = v.kind == Sketch::Variable::Kind::Int ? "int" : v.kind == Sketch::Variable::Kind::Float ? "float" : "string";
+        const QString value = v.kind == Sketch::Variable::Kind::Int     ? QString::number(v.integer)
+                              : v.kind == Sketch::Variable::Kind::Float ? QString::number(double(v.real))
+                                                                         : QString::fromStdString(v.text);
+        variables << QString::fromStdString(v.name) + ' ' + kind + ' ' + value + (v.drifts ? " drifts" : "");
+    }
+    QStringList functions;
+    for (const auto &f : options.sketch.functions)
+        functions << QString::fromStdString(f.name) + ' ' + QString::number(f.result);
+    return QStringList{QString::fromStdString(options.sketch.id), QString::fromStdString(options.sketch.name),
+                       options.serial ? QStringLiteral("serial") : QString::fromStdString(options.address),
+                       variables.join(','), functions.join(',')}
+        .join('|');
+}
+
+} // namespace
+
+void TestBoardInput::readsTheSketchFromTheCommandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("sketch");
+
+    QTest::newRow("defaults") << QStringList() << QStringLiteral("1|aRest|127.0.0.1||irc 1");
+    QTest::newRow("the README's board")
+        << QStringList{"--name", "kitchen", "--variable", "temperature=21", "--drift", "temperature", "--variable",
+                       "humidity=40", "--function", "led=1"}
+        << QStringLiteral("1|kitchen|127.0.0.1|temperature int 21 drifts,humidity int 40|irc 1,led 1");
+    QTest::newRow("id and name with equals") << QStringList{"--id=esp01", "--name=my board"}
+                                             << QStringLiteral("esp01|my board|127.0.0.1||irc 1");
+    QTest::newRow("bind") << QStringList{"--id", "2", "--name", "second", "--port", "8080", "--bind", "127.0.0.3"}
+                          << QStringLiteral("2|second|127.0.0.3||irc 1");
+    QTest::newRow("each kind") << QStringList{"--variable", "t=21", "--variable", "v=3.3", "--variable", "s=led on",
+                                              "--variable", "q=\"21\"", "--variable", "e=", "--variable", "x=1e3"}
+                               << QStringLiteral("1|aRest|127.0.0.1|t int 21,v float 3.3,s string led on,q string 21,"
+                                                 "e string ,x float 1000|irc 1");
+    QTest::newRow("value with an equals sign") << QStringList{"--variable", "s=a=b"}
+                                               << QStringLiteral("1|aRest|127.0.0.1|s string a=b|irc 1");
+    QTest::newRow("drift of a float, named first") << QStringList{"--drift", "v", "--variable", "v=-0.5"}
+                                                   << QStringLiteral("1|aRest|127.0.0.1|v float -0.5 drifts|irc 1");
+    QTest::newRow("irc's result") << QStringList{"--function", "irc=0", "--function", "bright=-42"}
+                                  << QStringLiteral("1|aRest|127.0.0.1||irc 0,bright -42");
+    QTest::newRow("serial") << QStringList{"--serial", "--variable", "temperature=24"}
+                            << QStringLiteral("1|aRest|serial|temperature int 24|irc 1");
+
+    const QString refused = QStringLiteral("refused");
+    QTest::newRow("variable without a value") << QStringList{"--variable", "temperature"} << refused;
+    QTest::newRow("variable without a name") << QStringList{"--variable", "=21"} << refused;
+    QTest::newRow("variable name with a slash") << QStringList{"--variable", "a/b=1"} << refused;
+    QTest::newRow("variable name with a quote") << QStringList{"--variable", "a\"b=1"} << refused;
+    QTest::newRow("variable name with a space") << QStringList{"--variable", "a b=1"} << refused;
+    QTest::newRow("variable twice") << QStringList{"--variable", "t=1", "--variable", "t=2"} << refused;
+    QTest::newRow("int out of range") << QStringList{"--variable", "t=2147483648"} << refused;
+    QTest::newRow("float out of range") << QStringList{"--variable", "t=1e39"} << refused;
+    QTest::newRow("control byte in a value") << QStringList{"--variable", "t=a\nb"} << refused;
+    QTest::newRow("drift of nothing") << QStringList{"--drift", "t"} << refused;
+    QTest::newRow("drift of a string") << QStringList{"--variable", "t=warm", "--drift", "t"} << refused;
+    QTest::newRow("function without a result") << QStringList{"--function", "led"} << refused;
+    QTest::newRow("function with a word") << QStringList{"--function", "led=on"} << refused;
+    QTest::newRow("function with a float") << QStringList{"--function", "led=1.5"} << refused;
+    QTest::newRow("function result past an int") << QStringList{"--function", "led=2147483648"} << refused;
+    QTest::newRow("function twice") << QStringList{"--function", "led=1", "--function", "led=2"} << refused;
+    QTest::newRow("id with a line end") << QStringList{"--id", "a\r\nb"} << refused;
+    QTest::newRow("name missing") << QStringList{"--name"} << refused;
+    QTest::newRow("serial and a port") << QStringList{"--serial", "--port", "1"} << refused;
+    QTest::newRow("serial with a value") << QStringList{"--serial=1"} << refused;
+}
+
+void TestBoardInput::readsTheSketchFromTheCommandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, sketch);
+
+    std::vector<std::string> argv;
+    for (const auto &arg : args)
+        argv.push_back(arg.toStdString());
+    QCOMPARE(described(BoardOptions::parse(argv)), sketch);
 }
 
 QTEST_APPLESS_MAIN(TestBoardInput)

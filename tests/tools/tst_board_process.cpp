@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -201,9 +202,12 @@ private slots:
     void readsNoMoreThanItsLimit();
     void silentClientsDoNotHoldUpOthers();
     void pastTheCapTheQuietestGivesWay();
+    void pastTheCapIdleConnectionsGiveWayFirst();
     void reconnectingIdleClientsDoNotStarveOthers();
     void answersEveryRequestWithTheLogUnread();
     void answersInTheNewerFormWhenAsked();
+    void answersTheSketchItIsGiven();
+    void aDriftingVariableChangesOverTime();
     void theProgramsClientReadsTheReplies_data();
     void theProgramsClientReadsTheReplies();
     void logsEachRequestOnOneLine_data();
@@ -349,6 +353,29 @@ void TestBoardProcess::pastTheCapTheQuietestGivesWay()
     QCOMPARE(letGo, 1);
 }
 
+// A client slow to ask once lost its slot to a newcomer while clients already
+// answered, only keeping their connections open, held theirs.
+void TestBoardProcess::pastTheCapIdleConnectionsGiveWayFirst()
+{
+    RunningBoard board;
+    const UniqueFd slow = slowClient(board.port, {});
+    QVERIFY(slow.valid());
+    std::vector<UniqueFd> idle;
+    for (std::size_t i = 1; i < BoardServer::kMaxConnections; ++i) {
+        idle.push_back(slowClient(board.port, "GET /id HTTP/1.1\r\n\r\n"));
+        QVERIFY(idle.back().valid());
+        QVERIFY(readToClose(idle.back()).startsWith(kHead)); // and left open
+    }
+    const UniqueFd late = slowClient(board.port, "GET / HTTP/1.1\r\n\r\n");
+    QVERIFY(late.valid());
+    QCOMPARE(readToClose(late), kHead + kRoot);
+
+    QVERIFY2(!heardFrom(slow), "the client yet to ask was let go before an idle one");
+    const QByteArray request = "GET /digital/4 HTTP/1.1\r\n\r\n";
+    QCOMPARE(::send(slow.get(), request.constData(), size_t(request.size()), MSG_NOSIGNAL), request.size());
+    QCOMPARE(body(readToClose(slow)), QByteArray(R"({"return_value": 0, "id": "1", "name": "aRest", "connected": true})" "\r\n"));
+}
+
 // Idle clients that come back the moment they are let go once filled the
 // system's queue and kept a normal request waiting over 120 s.
 void TestBoardProcess::reconnectingIdleClientsDoNotStarveOthers()
@@ -397,6 +424,43 @@ void TestBoardProcess::answersInTheNewerFormWhenAsked()
              kHead + R"({"variables": {}, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n");
     QCOMPARE(body(exchange(board.port, "GET /digital/4/1 HTTP/1.1\r\n\r\n", WaitForReply)),
              QByteArray(R"({"message": "Pin D4 set to 1", "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
+}
+
+// The README's board, its temperature held still.
+void TestBoardProcess::answersTheSketchItIsGiven()
+{
+    RunningBoard board({"--port", "0", "--name", "kitchen", "--variable", "temperature=21", "--variable", "humidity=40",
+                        "--function", "led=1", "--variable", "voltage=3.3", "--variable", "status=led on"});
+    const QByteArray trailer = R"("id": "1", "name": "kitchen", "connected": true})" "\r\n";
+    QCOMPARE(exchange(board.port, "GET / HTTP/1.1\r\n\r\n", WaitForReply),
+             kHead + R"({"variables": {"temperature": 21, "humidity": 40, "status": "led on", "voltage":  3.30}, )" + trailer);
+    QCOMPARE(exchange(board.port, "GET /temperature HTTP/1.1\r\n\r\n", WaitForReply),
+             kHead + R"({"temperature": 21, )" + trailer);
+    QCOMPARE(exchange(board.port, "GET /led?params=1 HTTP/1.1\r\n\r\n", WaitForReply),
+             kHead + R"({"return_value": 1, )" + trailer);
+    QCOMPARE(exchange(board.port, "GET /voltage HTTP/1.1\r\n\r\n", WaitForReply), kHead + R"({"voltage":  3.30, )" + trailer);
+    QTRY_VERIFY2(board.log().contains("GET /led?params=1 -> 200\n"), board.log());
+}
+
+void TestBoardProcess::aDriftingVariableChangesOverTime()
+{
+    RunningBoard board({"--port", "0", "--hardware", "esp8266", "--variable", "temperature=21.5", "--drift", "temperature",
+                        "--variable", "humidity=40"});
+    const QRegularExpression record(R"(^\{"temperature": (-?[0-9]+\.[0-9][0-9]), "id": "1", "name": "aRest", )"
+                                    R"("hardware": "esp8266", "connected": true\}\r\n$)");
+    const auto temperature = [&] {
+        const QByteArray reply = body(exchange(board.port, "GET /temperature HTTP/1.1\r\n\r\n", WaitForReply));
+        const auto match = record.match(QString::fromLatin1(reply));
+        return match.hasMatch() ? match.captured(1) : "not a number: " + QString::fromLatin1(reply);
+    };
+    const QString first = temperature();
+    QVERIFY2(!first.startsWith("not"), qPrintable(first));
+    QString now;
+    QTRY_VERIFY2_WITH_TIMEOUT((now = temperature()) != first, qPrintable(now), 5000);
+    QVERIFY2(!now.startsWith("not"), qPrintable(now));
+    QVERIFY(qAbs(now.toDouble() - 21.5) <= 1.05);
+    QCOMPARE(body(exchange(board.port, "GET /humidity HTTP/1.1\r\n\r\n", WaitForReply)),
+             QByteArray(R"({"humidity": 40, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
 }
 
 void TestBoardProcess::theProgramsClientReadsTheReplies_data()
@@ -506,15 +570,18 @@ void TestBoardProcess::survivesGarbage()
 
 void TestBoardProcess::listensWhereTold_data()
 {
+    QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QByteArray>("shown");
 
-    QTest::newRow("another loopback address") << QStringLiteral("127.0.0.2") << QByteArray("127.0.0.2");
-    QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << QByteArray("[::1]");
+    QTest::newRow("another loopback address") << "--address" << QStringLiteral("127.0.0.2") << QByteArray("127.0.0.2");
+    QTest::newRow("IPv6 loopback") << "--address" << QStringLiteral("::1") << QByteArray("[::1]");
+    QTest::newRow("bind") << "--bind" << QStringLiteral("127.0.0.3") << QByteArray("127.0.0.3");
 }
 
 void TestBoardProcess::listensWhereTold()
 {
+    QFETCH(QString, option);
     QFETCH(QString, address);
     QFETCH(QByteArray, shown);
 
@@ -523,7 +590,7 @@ void TestBoardProcess::listensWhereTold()
         QSKIP("this machine cannot listen on that loopback address");
     probe.close();
 
-    RunningBoard board({QStringLiteral("--address"), address, QStringLiteral("--port"), QStringLiteral("0")});
+    RunningBoard board({option, address, QStringLiteral("--port"), QStringLiteral("0")});
     QCOMPARE(board.firstLine(), "Listening on " + shown + ':' + QByteArray::number(board.port));
     QCOMPARE(body(exchange(QHostAddress(address), board.port, "GET / HTTP/1.1\r\n\r\n")), kRoot);
 }
@@ -549,6 +616,10 @@ void TestBoardProcess::readsItsCommandLine_data()
     QTest::newRow("port out of range") << QStringList{"--port", "70000"} << 2 << QByteArray("bad port 70000");
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << QByteArray("unknown option --frobnicate");
     QTest::newRow("bad hardware name") << QStringList{"--hardware", "a b"} << 2 << QByteArray("bad hardware name a b");
+    QTest::newRow("drift of nothing") << QStringList{"--drift", "t"} << 2 << QByteArray("--drift t: no such variable");
+    QTest::newRow("serial and a port") << QStringList{"--serial", "--port", "1"} << 2
+                                       << QByteArray("--serial takes no --port");
+    QTest::newRow("help names the sketch options") << QStringList{"--help"} << 0 << QByteArray("--variable NAME=VALUE");
 }
 
 void TestBoardProcess::readsItsCommandLine()

@@ -28,10 +28,14 @@ bool outOfResources(int error)
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
-// The connection that has been quiet longest, if any may be dropped.
+// The connection to let go first for a newcomer: an idle one (answered, its
+// client keeping it open) before one still waiting for its request, since a
+// slow but honest client may yet ask; within each, the one quiet longest.
 Clients::iterator quietest(Clients &clients)
 {
     return std::min_element(clients.begin(), clients.end(), [](const auto &a, const auto &b) {
+        if (a.answered() != b.answered())
+            return a.answered();
         return a.quietSince() < b.quietSince();
     });
 }
@@ -61,8 +65,15 @@ int BoardServer::run(BoardState &state, LogWriter &log)
     Clients clients;
     std::vector<pollfd> fds;
     Clock::time_point acceptPausedUntil;
+    auto driftAt = state.drifts() ? Clock::now() + kDriftStep : Clock::time_point::max();
     for (;;) {
         auto now = Clock::now();
+        if (now >= driftAt) {
+            state.drift();
+            driftAt += kDriftStep;
+            if (driftAt <= now) // woken late: one step, not a burst of them
+                driftAt = now + kDriftStep;
+        }
         // When every slot is taken, the listener is watched only once a slot
         // can be had, so that a queue of newcomers does not keep poll awake.
         auto roomAt = now;
@@ -75,7 +86,7 @@ int BoardServer::run(BoardState &state, LogWriter &log)
 
         fds.clear();
         fds.push_back(net::pollEntry(accepting ? m_listener.fd() : -1, POLLIN));
-        auto wake = accepting ? Clock::time_point::max() : acceptAt;
+        auto wake = std::min(accepting ? Clock::time_point::max() : acceptAt, driftAt);
         for (const auto &client : clients) {
             fds.push_back(net::pollEntry(client.fd(), client.events()));
             wake = std::min(wake, client.deadline());

@@ -15,15 +15,18 @@
 class BoardServer
 {
 public:
-    // Past this many open connections a new one takes the place of the one
-    // that has been quiet longest (waiting for its first byte, or answered
-    // and only being let go), once that one has been quiet kQuietEnough.
-    // Those owed an answer are never dropped for a newcomer.
+    // Past this many open connections a new one takes the place of an idle
+    // one (answered and only being let go), the longest idle first, or
+    // failing that of the one longest waiting for its first byte, once that
+    // one has been quiet kQuietEnough. Those owed an answer are never
+    // dropped for a newcomer.
     static constexpr std::size_t kMaxConnections = 64;
     static constexpr auto kQuietEnough = std::chrono::milliseconds(10);
     // Connections the system holds for us meanwhile; it may allow fewer
     // (net.core.somaxconn on Linux).
     static constexpr int kBacklog = 1024;
+    // How often a drifting variable takes its step.
+    static constexpr auto kDriftStep = std::chrono::seconds(1);
 
     // Binds and listens; on failure returns nothing and says why in `error`.
     static std::optional<BoardServer> listen(const std::string &address, int port,

@@ -39,6 +39,8 @@ public:
     // Since when nothing has been asked of this connection and nothing is
     // owed to it (Reading or Draining); Clock::time_point::max() otherwise.
     Clock::time_point quietSince() const;
+    // Answered, and only being let go.
+    bool answered() const { return m_phase == Phase::Draining; }
 
     // Moves on after poll reported `revents` on fd(), or its deadline passed.
     void advance(short revents, Clock::time_point now);

@@ -109,18 +109,29 @@ std::string LogLine::escaped(std::string_view text)
     return out;
 }
 
+namespace {
+
+// `line` escaped; past kMaxShown bytes cut, the cut marked.
+std::string cut(std::string_view line)
+{
+    if (line.size() <= LogLine::kMaxShown)
+        return LogLine::escaped(line);
+    const std::size_t shown = cutPoint(line, LogLine::kMaxShown);
+    return LogLine::escaped(line.substr(0, shown)) + "\\[" + std::to_string(line.size() - shown) + " more bytes]";
+}
+
+} // namespace
+
 std::string LogLine::of(std::string_view received)
 {
     std::string_view line = received.substr(0, received.find_first_of("\r\n"));
     if (const auto space = line.rfind(' ');
         space != line.npos && line.substr(space + 1).starts_with("HTTP/"))
         line = line.substr(0, space);
-    std::string out;
-    if (line.size() > kMaxShown) {
-        const std::size_t shown = cutPoint(line, kMaxShown);
-        out = escaped(line.substr(0, shown)) + "\\[" + std::to_string(line.size() - shown) + " more bytes]";
-    } else {
-        out = escaped(line);
-    }
-    return out + " -> 200";
+    return cut(line) + " -> 200";
+}
+
+std::string LogLine::ofCommand(std::string_view received)
+{
+    return cut(received);
 }

@@ -16,6 +16,10 @@ inline constexpr std::size_t kMaxShown = 256;
 // kMaxShown bytes cut, and the cut marked "\[N more bytes]".
 std::string of(std::string_view received);
 
+// "/digital/4/1\x0D" for a command of which `received` arrived on a serial
+// line: all of it, its CR and what follows included, escaped and cut alike.
+std::string ofCommand(std::string_view received);
+
 // `text` with every byte that is not shown as itself written out:
 // - "\" as "\\", so that every escape below is ours;
 // - control bytes, DEL, and bytes that are not UTF-8 as \xNN;

@@ -69,9 +69,7 @@ void RequestParser::judge(std::string_view s)
 
     if (m_command != Command::Unset)
         return;
-    if (s.starts_with(kFunction)) {
-        m_command = Command::Function;
-        m_function = s;
+    if (findName(s)) {
         m_stage = kSettled;
     } else if (at(0) == 'i' && at(1) == 'd') {
         m_command = Command::Id;
@@ -80,4 +78,35 @@ void RequestParser::judge(std::string_view s)
         m_command = Command::Root;
         m_stage = kSettled;
     }
+}
+
+// Names match by their start, variables before functions. The newer library
+// takes the first that matches; the older looks at every name, so the last
+// one that matches wins.
+bool RequestParser::findName(std::string_view s)
+{
+    bool found = false;
+    const auto take = [&](Command command, std::size_t index) {
+        m_command = command;
+        m_index = index;
+        m_function = command == Command::Function ? s : std::string_view();
+        found = true;
+        return m_newer;
+    };
+    const auto &variables = m_sketch.variables;
+    // The older library keeps each kind in a list of its own: ints, strings, floats.
+    for (const auto kind : {Sketch::Variable::Kind::Int, Sketch::Variable::Kind::String, Sketch::Variable::Kind::Float}) {
+        for (std::size_t i = 0; i < variables.size(); ++i) {
+            if ((m_newer || variables[i].kind == kind) && s.starts_with(variables[i].name)
+                && take(Command::Variable, i))
+                return true;
+        }
+        if (m_newer)
+            break;
+    }
+    for (std::size_t i = 0; i < m_sketch.functions.size(); ++i) {
+        if (s.starts_with(m_sketch.functions[i].name) && take(Command::Function, i))
+            return true;
+    }
+    return found;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tools/board/Sketch.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,7 +14,7 @@
 class RequestParser
 {
 public:
-    enum class Command { Unset, Mode, Digital, Analog, Function, Id, Root };
+    enum class Command { Unset, Mode, Digital, Analog, Variable, Function, Id, Root };
 
     // The stage is one byte, as on the board: a mode request keeps whatever
     // byte came, and only kOpen lets the next segment be judged.
@@ -19,10 +22,14 @@ public:
     static constexpr char kRead = 'r';
     static constexpr char kWrite = 'w';
     static constexpr char kAll = 'a';
-    static constexpr char kSettled = 'f'; // function, id and root: nothing more to learn
+    static constexpr char kSettled = 'f'; // variable, function, id and root: nothing more to learn
 
     // `pin`: the number the previous request left, which the board keeps.
-    explicit RequestParser(std::uint8_t pin) : m_pin(pin) {}
+    // `sketch`: the names it looks for; `newer`: which library's search.
+    RequestParser(std::uint8_t pin, const Sketch &sketch, bool newer)
+        : m_sketch(sketch), m_newer(newer), m_pin(pin)
+    {
+    }
 
     // Judges every segment `received` holds, until the stage is settled.
     void parse(std::string_view received);
@@ -33,20 +40,24 @@ public:
     std::uint16_t value() const { return m_value; }
     // The segment that called the function (it starts with its name).
     std::string_view functionSegment() const { return m_function; }
+    // Which variable or function, by its place in the sketch.
+    std::size_t index() const { return m_index; }
 
     // C's atol as the board's 32-bit long has it: leading white space, a
     // sign, digits up to the first other byte, saturating; no digits is 0.
     static std::int32_t number(std::string_view text);
 
-    static constexpr std::string_view kFunction = "irc";
-
 private:
     void judge(std::string_view segment);
+    bool findName(std::string_view segment);
 
+    const Sketch &m_sketch;
+    bool m_newer;
     Command m_command = Command::Unset;
     char m_stage = kOpen;
     bool m_pinChosen = false;
     std::uint8_t m_pin = 0;
     std::uint16_t m_value = 0;
     std::string_view m_function;
+    std::size_t m_index = 0;
 };

@@ -2,6 +2,7 @@
 #include "tools/board/BoardServer.h"
 #include "tools/board/BoardState.h"
 #include "tools/board/LogWriter.h"
+#include "tools/board/SerialLine.h"
 
 #include <csignal>
 #include <cstdio>
@@ -26,6 +27,20 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     std::string error;
+    if (options.serial) {
+        auto line = SerialLine::open(error);
+        if (!line) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            return 2;
+        }
+        // The first line is read by scripts and tests to learn the line's path.
+        std::printf("Listening on %s\n", line->path().c_str());
+        std::fflush(stdout);
+        BoardState state(options.hardware, options.sketch);
+        LogWriter log(stdout);
+        return line->run(state, log);
+    }
+
     auto server = BoardServer::listen(options.address, options.port, error);
     if (!server) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
@@ -35,7 +50,7 @@ int main(int argc, char **argv)
     std::printf("Listening on %s\n", server->boundAddress().c_str());
     std::fflush(stdout);
 
-    BoardState state(options.hardware);
+    BoardState state(options.hardware, options.sketch);
     LogWriter log(stdout); // from here on, stdout is the log's alone
     return server->run(state, log);
 }
