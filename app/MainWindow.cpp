@@ -10,6 +10,7 @@
 #include "pages/board/BoardPage.h"
 #include "pages/commands/CommandsPage.h"
 #include "pages/log/LogPage.h"
+#include "pages/network/NetworkPage.h"
 #include "pages/remote/RemotePage.h"
 #include "widgets/Controls.h"
 #include "widgets/StatusLine.h"
@@ -90,6 +91,7 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_tabs->addTab(new QWidget, QStringLiteral("Пульт"));
     m_tabs->addTab(new QWidget, QStringLiteral("Плата"));
     m_tabs->addTab(new QWidget, QStringLiteral("Журнал"));
+    m_tabs->addTab(new QWidget, QStringLiteral("Сеть"));
     m_tabs->setGeometry(5, 90, 470, 485);
     m_commandsPage = new CommandsPage(central);
     m_remotePage = new RemotePage(central);
@@ -102,6 +104,16 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_boardPage->hide();
     m_logPage = new LogPage(central);
     m_logPage->hide();
+    // Its reads of a record show on "Плата" too, as that page's own "Обновить" would.
+    m_networkPage = new NetworkPage([this](const QString &path) {
+        BoardRequest *request = sendPath(path);
+        connect(request, &BoardRequest::finished, this, [this, request] {
+            if (request->answered())
+                m_boardPage->takeRecord(request->board(), request->body());
+        });
+        return request;
+    }, [this] { return NetworkPage::Endpoint{m_hostBox->text(), m_portBox->text()}; }, central);
+    m_networkPage->hide();
 
     m_replyBox->setObjectName(QStringLiteral("replyBox"));
     m_testButton->setObjectName(QStringLiteral("testButton"));
@@ -130,6 +142,12 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     connect(m_commandsPage, &CommandsPage::pathRequested, this, &MainWindow::sendPath);
     connect(m_remotePage, &RemotePage::pathRequested, this, &MainWindow::sendPath);
     connect(m_logPage, &LogPage::resendRequested, this, &MainWindow::resend);
+    // As if typed: the host and port boxes send nothing of themselves.
+    connect(m_networkPage, &NetworkPage::chosen, this, [this](const QString &host, const QString &port) {
+        m_hostBox->setText(host);
+        m_portBox->setText(port);
+    });
+    connect(m_networkPage, &NetworkPage::exchanged, m_logPage, &LogPage::add);
 
     connect(m_queue, &RequestQueue::started, this, &MainWindow::requestStarted);
     connect(m_queue, &RequestQueue::finished, this, &MainWindow::requestFinished);
@@ -162,7 +180,7 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
 QList<QWidget *> MainWindow::pages() const
 {
     // In the tab strip's order.
-    return {m_commandsPage, m_remotePage, m_boardPage, m_logPage};
+    return {m_commandsPage, m_remotePage, m_boardPage, m_logPage, m_networkPage};
 }
 
 void MainWindow::showPage(int index)
@@ -450,5 +468,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     // What runs ends now, and nothing waiting starts.
     m_queue->stop();
+    m_networkPage->stopScan();
     QMainWindow::closeEvent(event);
 }

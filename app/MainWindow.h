@@ -11,6 +11,7 @@ class Announcer;
 class BoardPage;
 class CommandsPage;
 class LogPage;
+class NetworkPage;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -82,6 +83,7 @@ private:
     RemotePage *m_remotePage;
     BoardPage *m_boardPage;
     LogPage *m_logPage;
+    NetworkPage *m_networkPage;
     RequestQueue *m_queue;
     Announcer *m_announcer;
     QTimer *m_waitTimer;
