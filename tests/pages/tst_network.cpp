@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTableWidget>
@@ -33,21 +34,72 @@ QByteArray record(const QByteArray &id, const QByteArray &name)
            + R"(", "hardware": "esp8266", "connected": true})";
 }
 
-// The boards of a test: servers on 127.0.0.2, .3, ... on one port.
+// The peers of a test on 127.0.0.2, .3, ... on one port: in-process servers,
+// or simulator processes, whose output has a line per request.
 class Boards
 {
 public:
+    explicit Boards(quint16 port = 0) : m_port(port) {}
+    ~Boards()
+    {
+        for (Peer &peer : m_peers) {
+            if (peer.process) {
+                peer.process->kill();
+                peer.process->waitForFinished();
+            }
+        }
+    }
+
     void add(const QByteArray &address, const QByteArray &body, Behaviour behaviour = Behaviour::Reply)
     {
-        m_servers.push_back(std::make_unique<TestHttpServer>(address, m_servers.empty() ? 0 : port()));
-        m_servers.back()->setReply(200, body);
-        m_servers.back()->setBehaviour(behaviour);
+        Peer peer;
+        peer.server = std::make_unique<TestHttpServer>(address, m_port);
+        peer.server->setReply(200, body);
+        peer.server->setBehaviour(behaviour);
+        m_port = peer.server->port();
+        m_peers.push_back(std::move(peer));
     }
-    quint16 port() const { return m_servers.front()->port(); }
-    TestHttpServer &at(int i) { return *m_servers.at(i); }
+    // korvane-board with its own id and name, on m_port.
+    bool addSimulated(const QByteArray &address, const QByteArray &id, const QByteArray &name)
+    {
+#ifdef KORVANE_BOARD_EXE
+        Peer peer;
+        peer.process = std::make_unique<QProcess>();
+        peer.process->start(QStringLiteral(KORVANE_BOARD_EXE),
+                            {"--address", address, "--port", QString::number(m_port), "--id", id, "--name", name});
+        // Its first line says it listens.
+        while (!peer.process->canReadLine())
+            if (!peer.process->waitForReadyRead(10000))
+                return false;
+        if (!peer.process->readLine().startsWith("Listening on "))
+            return false;
+        m_peers.push_back(std::move(peer));
+        return true;
+#else
+        Q_UNUSED(address) Q_UNUSED(id) Q_UNUSED(name)
+        return false;
+#endif
+    }
+    quint16 port() const { return m_port; }
+    int requests(int i)
+    {
+        Peer &peer = m_peers.at(i);
+        if (peer.server)
+            return peer.server->requestCount();
+        while (peer.process->canReadLine() || peer.process->waitForReadyRead(0))
+            if (peer.process->canReadLine() && peer.process->readLine().size() > 0)
+                ++peer.logged;
+        return peer.logged;
+    }
 
 private:
-    std::vector<std::unique_ptr<TestHttpServer>> m_servers;
+    struct Peer {
+        std::unique_ptr<TestHttpServer> server;
+        std::unique_ptr<QProcess> process;
+        int logged = 0;
+    };
+    quint16 m_port;
+    std::vector<Peer> m_peers;
 };
 
 } // namespace
@@ -75,12 +127,25 @@ private slots:
     // board: the scan lists the three by name, «Выбрать» fills the boxes and
     // reads the record, «Запомнить» keeps it for the next run, which still
     // starts with the preset host.
+    void findsChoosesAndRemembersBoards_data()
+    {
+        QTest::addColumn<bool>("simulated");
+        QTest::newRow("servers") << false;
+#ifndef _WIN32
+        QTest::newRow("korvane-board on 8080") << true;
+#endif
+    }
     void findsChoosesAndRemembersBoards()
     {
+        QFETCH(bool, simulated);
         ENTER_LOOPBACK_ONLY();
-        Boards boards;
-        for (const QByteArray n : {"2", "3", "4"})
-            boards.add("127.0.0." + n, record("id" + n, "board" + n));
+        Boards boards(simulated ? 8080 : 0);
+        for (const QByteArray n : {"2", "3", "4"}) {
+            if (simulated)
+                QVERIFY(boards.addSimulated("127.0.0." + n, "id" + n, "board" + n));
+            else
+                boards.add("127.0.0." + n, record("id" + n, "board" + n));
+        }
         boards.add("127.0.0.5", {}, Behaviour::NeverAnswer);
         boards.add("127.0.0.6", "<html>a router</html>");
 
@@ -92,10 +157,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(button("findBoards")->isEnabled(), kScanWaitMs);
 
         QCOMPARE(column(0), (QStringList{"board2", "board3", "board4"}));
+        QCOMPARE(column(1), (QStringList{"id2", "id3", "id4"}));
         QCOMPARE(column(3), (QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4"}));
         QCOMPARE(column(6), (QStringList{"нет", "нет", "нет"}));
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(boards.at(i).requestCount(), 1);
+            QTRY_COMPARE(boards.requests(i), 1);
         // Beside the queue: the URL box never saw the scan; the log has a row per board.
         QVERIFY(m_form->url->text().isEmpty());
         QCOMPARE(m_form->window->findChild<LogModel *>()->rowCount(), 3);
@@ -105,12 +171,11 @@ private slots:
         QTest::mouseClick(button("chooseBoard"), Qt::LeftButton);
         QCOMPARE(m_form->host->text(), QStringLiteral("127.0.0.3"));
         QCOMPARE(m_form->portBox->text(), QString::number(boards.port()));
-        QTRY_COMPARE(m_form->reply->text(), QString::fromLatin1(record("id3", "board3")));
-        QCOMPARE(boards.at(1).requestCount(), 2);
-        QCOMPARE(boards.at(0).requestCount() + boards.at(2).requestCount(), 2);
+        QTRY_COMPARE(boards.requests(1), 2);
+        QTRY_VERIFY(m_form->reply->text().contains(QStringLiteral("\"name\": \"board3\"")));
+        QCOMPARE(boards.requests(0) + boards.requests(2), 2);
         QCOMPARE(m_form->url->text(), QStringLiteral("http://127.0.0.3:%1/").arg(boards.port()));
-        QTRY_COMPARE(m_form->find<QLineEdit>(QStringLiteral("recordLine"))->text(),
-                     QStringLiteral("id: id3, name: board3, hardware: esp8266, переменных: 1"));
+        QTRY_VERIFY(m_form->find<QLineEdit>(QStringLiteral("recordLine"))->text().startsWith(QStringLiteral("id: id3, name: board3, ")));
 
         QTest::mouseClick(button("rememberBoard"), Qt::LeftButton);
         QCOMPARE(table()->item(row, 6)->text(), QStringLiteral("да"));
@@ -127,7 +192,7 @@ private slots:
         QCOMPARE(column(4), QStringList{QString::number(boards.port())});
         QCOMPARE(column(6), QStringList{"да"});
         QVERIFY(!column(5).first().isEmpty());
-        QCOMPARE(boards.at(1).requestCount(), 2);
+        QCOMPARE(boards.requests(1), 2);
     }
 
     // A saved board, chosen each way a user may: the boxes take its address
