@@ -230,8 +230,13 @@ void NetworkPage::startScan()
     const Endpoint at = m_current();
     const QList<BoardScan::Target> targets = BoardScan::targets(at.host, at.port, localIpv4Addresses());
     m_foundNow = 0;
-    m_find->setEnabled(false);
+    // A disabled button gives the focus away to the window's first control:
+    // it goes to «Остановить» instead, and comes back at the end.
+    const bool hadFocus = m_find->hasFocus();
     m_stop->setEnabled(true);
+    if (hadFocus)
+        m_stop->setFocus(Qt::OtherFocusReason);
+    m_find->setEnabled(false);
     say(QStringLiteral("Поиск плат: %1 адресов").arg(targets.size()));
     m_scan->start(targets);
     if (m_scan->isRunning()) {
@@ -252,7 +257,10 @@ void NetworkPage::scanFinished(bool stopped)
 {
     m_progressTimer->stop();
     showProgress();
+    const bool hadFocus = m_stop->hasFocus();
     m_find->setEnabled(true);
+    if (hadFocus)
+        m_find->setFocus(Qt::OtherFocusReason);
     m_stop->setEnabled(false);
     say(stopped ? QStringLiteral("Поиск остановлен, найдено плат: %1").arg(m_foundNow)
                 : QStringLiteral("Поиск окончен, найдено плат: %1").arg(m_foundNow));

@@ -249,7 +249,11 @@ private slots:
         RunningWindow::retype(m_form->host, QStringLiteral("127.0.0.1"));
         RunningWindow::retype(m_form->portBox, QString::number(silent.port()));
         openNetworkPage();
-        QTest::mouseClick(button("findBoards"), Qt::LeftButton);
+        // By keyboard: the focus goes on to «Остановить», not back to the host box.
+        QVERIFY(QTest::qWaitForWindowActive(m_form->window));
+        button("findBoards")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button("findBoards"), Qt::Key_Space);
+        QCOMPARE(button("stopScan")->hasFocus(), true);
         QTRY_VERIFY(silent.requestCount() > 0);
         auto *progress = m_form->find<QProgressBar>(QStringLiteral("scanProgress"));
         QVERIFY(progress->text().startsWith(QStringLiteral("осталось ")));
@@ -261,8 +265,10 @@ private slots:
         QVERIFY(!button("findBoards")->isEnabled());
 
         openNetworkPage();
-        QTest::mouseClick(button("stopScan"), Qt::LeftButton);
+        button("stopScan")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button("stopScan"), Qt::Key_Space);
         QTRY_VERIFY(button("findBoards")->isEnabled());
+        QCOMPARE(button("findBoards")->hasFocus(), true);
         QVERIFY(silent.requestCount() <= 64);
         QCOMPARE(table()->rowCount(), 0);
         QCOMPARE(progress->text(), QStringLiteral("осталось 0"));
