@@ -77,6 +77,12 @@ void NetworkPage::build()
                                         QStringLiteral("Адрес"), QStringLiteral("Порт"), QStringLiteral("Замечена"),
                                         QStringLiteral("Сохранена")});
     m_table->verticalHeader()->hide();
+    // Every column in view: a screen reader reads a row's visible cells only.
+    constexpr int kWidths[Columns - 1] = {95, 35, 65, 75, 40, 55};
+    for (int column = 0; column < Columns - 1; ++column)
+        m_table->horizontalHeader()->resizeSection(column, kWidths[column]);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
