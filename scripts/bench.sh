@@ -22,7 +22,7 @@ run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/growth/bench_growth"
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/log/bench_log"
 run_isolated "$BENCH/board/bench_board"
 # Its silent /24 is an nftables drop rule inside the namespace.
-run_isolated "$BENCH/scan/bench_scan"
+run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/scan/bench_scan"
 # At the window's own time-outs: about three minutes.
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/freezes/bench_freezes"
 # The probe's own benchmark, per socket kind; it makes a namespace of its own too.
