@@ -159,6 +159,9 @@ void hostileFigures()
 
 int main(int argc, char **argv)
 {
+    // Offscreen unless told otherwise, as the other window benchmarks.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     dropProxyEnvironment();
     if (!loopbackOnly()) {
