@@ -5,11 +5,9 @@
 #include "pages/network/ShownText.h"
 #include "widgets/Controls.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 
 namespace {
@@ -17,16 +15,6 @@ namespace {
 // A screen reader speaks a progress bar at each change: often enough to
 // follow a scan, seldom enough not to talk over everything else.
 constexpr int kProgressEveryMs = 2000;
-
-enum Column { Name, Id, Hardware, Address, Port, Seen, Saved, Columns };
-
-QString seenText(const QDateTime &seen)
-{
-    if (!seen.isValid())
-        return {};
-    return seen.date() == QDate::currentDate() ? seen.toString(QStringLiteral("HH:mm:ss"))
-                                               : seen.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-}
 
 std::optional<quint16> portOf(const QString &text)
 {
@@ -69,25 +57,8 @@ void NetworkPage::stopScan()
 
 void NetworkPage::build()
 {
-    m_table = new QTableWidget(0, Columns, this);
-    m_table->setObjectName(QStringLiteral("boardTable"));
-    m_table->setAccessibleName(QStringLiteral("Платы"));
+    m_table = new BoardTable(this);
     m_table->setGeometry(10, 25, 430, 250);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Имя"), QStringLiteral("Id"), QStringLiteral("Оборудование"),
-                                        QStringLiteral("Адрес"), QStringLiteral("Порт"), QStringLiteral("Замечена"),
-                                        QStringLiteral("Сохранена")});
-    m_table->verticalHeader()->hide();
-    // Every column in view: a screen reader reads a row's visible cells only.
-    constexpr int kWidths[Columns - 1] = {95, 35, 65, 75, 40, 55};
-    for (int column = 0; column < Columns - 1; ++column)
-        m_table->horizontalHeader()->resizeSection(column, kWidths[column]);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Tab goes on to the next control, as everywhere in the window.
-    m_table->setTabKeyNavigation(false);
 
     m_choose = addButton(this, {10, 285, 100, 20}, QStringLiteral("Выбрать"));
     m_choose->setObjectName(QStringLiteral("chooseBoard"));
@@ -333,30 +304,8 @@ bool NetworkPage::writeSaved()
 
 void NetworkPage::showRows()
 {
-    if (!m_table)
-        return;
-    const int current = m_table->currentRow();
-    m_table->setRowCount(int(m_rows.size()));
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        const Row &row = m_rows.at(i);
-        const QString cells[Columns] = {
-            ShownText::escaped(row.record.name), ShownText::escaped(row.record.id),
-            ShownText::escaped(row.record.hardware), ShownText::escaped(row.host),
-            QString::number(row.port), seenText(row.seen),
-            row.saved ? QStringLiteral("да") : QStringLiteral("нет"),
-        };
-        for (int column = 0; column < Columns; ++column) {
-            QTableWidgetItem *item = m_table->item(i, column);
-            if (!item) {
-                item = new QTableWidgetItem;
-                m_table->setItem(i, column, item);
-            }
-            if (item->text() != cells[column])
-                item->setText(cells[column]);
-        }
-    }
-    if (current >= 0 && current < m_table->rowCount())
-        m_table->setCurrentCell(current, m_table->currentColumn());
+    if (m_table)
+        m_table->showRows(m_rows);
 }
 
 void NetworkPage::say(const QString &text)

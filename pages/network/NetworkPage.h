@@ -3,6 +3,7 @@
 #include "link/BoardRequest.h"
 #include "link/BoardScan.h"
 #include "pages/log/LogEntry.h"
+#include "pages/network/BoardTable.h"
 #include "pages/network/SavedBoards.h"
 
 #include <QGroupBox>
@@ -13,7 +14,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
 class QTimer;
 
 // The "Сеть" page: the boards the user saved and those a scan of the local
@@ -47,14 +47,7 @@ signals:
     void exchanged(const LogEntry &entry);
 
 private:
-    struct Row {
-        QString host;
-        quint16 port = 0;
-        BoardRecord record;
-        QDateTime seen;
-        bool saved = false;
-        bool found = false; // by this run's scan
-    };
+    using Row = BoardTable::Row;
 
     void build();
     void choose(int row);
@@ -80,7 +73,7 @@ private:
     int m_foundNow = 0;
 
     // Made by build(), in reading order.
-    QTableWidget *m_table = nullptr;
+    BoardTable *m_table = nullptr;
     QPushButton *m_choose = nullptr;
     QPushButton *m_remember = nullptr;
     QPushButton *m_forget = nullptr;
