@@ -79,6 +79,8 @@ Http::Options BoardScan::options()
     options.totalTimeout = 2s;
     // A redirect could lead anywhere, off the /24 included.
     options.maxRedirects = 0;
+    // The addresses are this network's own, which no proxy serves.
+    options.direct = true;
     options.maxBody = kMaxRecord;
     return options;
 }

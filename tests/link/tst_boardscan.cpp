@@ -162,6 +162,34 @@ private slots:
         QCOMPARE(notBoard.requestCount(), 1);
     }
 
+    // A proxy named in the environment is not asked: the scan goes direct.
+    void goesDirectWhateverTheProxy()
+    {
+#ifdef _WIN32
+        QSKIP("a scan runs only in a network namespace that has only loopback");
+#endif
+        ENTER_LOOPBACK_ONLY();
+        TestHttpServer board("127.0.0.2");
+        board.setReply(200, record("1", "direct"));
+        TestHttpServer proxy("127.0.0.1");
+        proxy.setReply(200, record("2", "proxy"));
+        const QByteArray proxyUrl = proxy.baseUrl();
+        qputenv("http_proxy", proxyUrl);
+        qputenv("HTTP_PROXY", proxyUrl);
+        qputenv("all_proxy", proxyUrl);
+        BoardScan scan;
+        QSignalSpy found(&scan, &BoardScan::found);
+        QSignalSpy finished(&scan, &BoardScan::finished);
+        scan.start(BoardScan::subnet(ipv4(127, 0, 0, 2), {board.port()}));
+        const bool ended = finished.wait(20000);
+        for (const char *name : {"http_proxy", "HTTP_PROXY", "all_proxy"})
+            qunsetenv(name);
+        QVERIFY(ended);
+        QCOMPARE(foundHosts(found), QStringList{"127.0.0.2"});
+        QCOMPARE(board.requestCount(), 1);
+        QCOMPARE(proxy.requestCount(), 0);
+    }
+
     // Every address of a /24 accepts and never answers: 64 are asked at
     // once, and «Остановить» ends them all.
     void asksAtMost64AtOnceAndStops()
