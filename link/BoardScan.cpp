@@ -67,8 +67,7 @@ std::optional<BoardRecord> BoardScan::readRecord(const QByteArray &body)
     const bool board = object.value(u"variables").isObject() || object.value(u"connected") == QJsonValue(true);
     if (!named || !board)
         return std::nullopt;
-    return BoardRecord{asText(object.value(u"id")), asText(object.value(u"name")),
-                       asText(object.value(u"hardware"))};
+    return BoardRecord {asText(object.value(u"id")), asText(object.value(u"name")), asText(object.value(u"hardware"))};
 }
 
 Http::Options BoardScan::options()
@@ -97,7 +96,7 @@ QList<BoardScan::Target> BoardScan::subnet(quint32 address, const QList<quint16>
 
 QList<BoardScan::Target> BoardScan::targets(const QString &host, const QString &port, const QList<quint32> &interfaces)
 {
-    QList<quint16> ports{80};
+    QList<quint16> ports {80};
     bool ok = false;
     const uint typed = port.trimmed().toUInt(&ok, 10);
     if (ok && typed > 0 && typed <= 65535 && typed != 80)
@@ -121,7 +120,8 @@ QList<BoardScan::Target> BoardScan::targets(const QString &host, const QString &
     return targets;
 }
 
-BoardScan::BoardScan(QObject *parent) : QObject(parent)
+BoardScan::BoardScan(QObject *parent)
+    : QObject(parent)
 {
     m_pool.setObjectName(QStringLiteral("BoardScan"));
     m_pool.setMaxThreadCount(kAtOnce);
@@ -176,7 +176,7 @@ void BoardScan::take(int run, const Target &target, const Http::Result &result)
     --m_left;
     if (result.opened) {
         if (auto record = readRecord(result.body))
-            emit found(Found{target, QDateTime::currentDateTime(), *record, result});
+            emit found(Found {target, QDateTime::currentDateTime(), *record, result});
     }
     emit progress(m_left, m_total);
     if (m_left == 0)

@@ -1,7 +1,9 @@
 #include "link/LocalAddresses.h"
 
 #ifdef _WIN32
+// First: the others take its types.
 #include <winsock2.h>
+
 #include <iphlpapi.h>
 #include <ws2tcpip.h>
 
@@ -25,8 +27,8 @@ QList<quint32> localIpv4Addresses()
     ULONG status = ERROR_BUFFER_OVERFLOW;
     for (int attempt = 0; attempt < 3 && status == ERROR_BUFFER_OVERFLOW; ++attempt) {
         buffer.resize(size);
-        status = GetAdaptersAddresses(AF_INET, kFlags, nullptr,
-                                      reinterpret_cast<IP_ADAPTER_ADDRESSES *>(buffer.data()), &size);
+        status = GetAdaptersAddresses(AF_INET, kFlags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES *>(buffer.data()),
+                                      &size);
     }
     if (status != NO_ERROR)
         return addresses;

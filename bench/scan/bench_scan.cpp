@@ -12,11 +12,11 @@
 #include "tests/support/TestHttpServer.h"
 
 #include <QApplication>
-#include <QTabBar>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTabBar>
 
 #include <chrono>
 #include <cstdio>
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr quint32 kSilentNet = 127u << 24 | 0u << 16 | 1u << 8;  // 127.0.1.0/24
+constexpr quint32 kSilentNet = 127u << 24 | 0u << 16 | 1u << 8;   // 127.0.1.0/24
 constexpr quint32 kRefusingNet = 127u << 24 | 0u << 16 | 2u << 8; // 127.0.2.0/24
 constexpr double kSilentTargetMs = 5000;
 constexpr double kRefusingTargetMs = 1000;
@@ -53,12 +53,15 @@ bool dropSilentNet()
     // Not on an ordinary user's PATH on Debian.
     QString nft = QStandardPaths::findExecutable(QStringLiteral("nft"));
     if (nft.isEmpty())
-        nft = QStandardPaths::findExecutable(QStringLiteral("nft"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        nft = QStandardPaths::findExecutable(QStringLiteral("nft"),
+                                             {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     if (nft.isEmpty())
         return false;
     return run(nft, {"add", "table", "ip", "korvane_bench"})
-           && run(nft, {"add", "chain", "ip", "korvane_bench", "out", "{ type filter hook output priority 0; }"})
-           && run(nft, {"add", "rule", "ip", "korvane_bench", "out", "ip", "daddr", "127.0.1.0/24", "tcp", "flags", "syn", "drop"});
+        && run(nft, {"add", "chain", "ip", "korvane_bench", "out", "{ type filter hook output priority 0; }"})
+        && run(nft,
+               {"add", "rule", "ip", "korvane_bench", "out", "ip", "daddr", "127.0.1.0/24", "tcp", "flags", "syn",
+                "drop"});
 }
 
 double scanMs(quint32 net)
@@ -79,8 +82,8 @@ void figure(const char *name, quint32 net, int runs, double target)
     for (int i = 0; i < runs; ++i)
         samples.push_back(scanMs(net));
     const Spread s = spread(samples);
-    std::printf("%s (508 addresses, %d runs): %s (target ≤ %.0f ms)%s\n", name, runs, describe(s, "ms", 1).c_str(), target,
-                s.max > target ? " MISSED" : "");
+    std::printf("%s (508 addresses, %d runs): %s (target ≤ %.0f ms)%s\n", name, runs, describe(s, "ms", 1).c_str(),
+                target, s.max > target ? " MISSED" : "");
     std::fflush(stdout);
 }
 
@@ -176,7 +179,8 @@ int main(int argc, char **argv)
     std::vector<double> window;
     for (int i = 0; i < 5; ++i)
         window.push_back(windowScanMs());
-    printMs("«Найти платы» in the window: three boards, one silent listener, one server that is no board", 5, window, 5000);
+    printMs("«Найти платы» in the window: three boards, one silent listener, one server that is no board", 5, window,
+            5000);
     hostileFigures();
     return 0;
 }

@@ -18,7 +18,8 @@ QString seenText(const QDateTime &seen)
 
 } // namespace
 
-BoardTable::BoardTable(QWidget *parent) : QTableWidget(0, Columns, parent)
+BoardTable::BoardTable(QWidget *parent)
+    : QTableWidget(0, Columns, parent)
 {
     setObjectName(QStringLiteral("boardTable"));
     setAccessibleName(QStringLiteral("Платы"));
@@ -46,9 +47,12 @@ void BoardTable::showRows(const QList<Row> &rows)
     for (int i = 0; i < int(rows.size()); ++i) {
         const Row &row = rows.at(i);
         const QString cells[Columns] = {
-            ShownText::escaped(row.record.name), ShownText::escaped(row.record.id),
-            ShownText::escaped(row.record.hardware), ShownText::escaped(row.host),
-            QString::number(row.port), seenText(row.seen),
+            ShownText::escaped(row.record.name),
+            ShownText::escaped(row.record.id),
+            ShownText::escaped(row.record.hardware),
+            ShownText::escaped(row.host),
+            QString::number(row.port),
+            seenText(row.seen),
             row.saved ? QStringLiteral("да") : QStringLiteral("нет"),
         };
         for (int column = 0; column < Columns; ++column) {

@@ -289,7 +289,7 @@ NetworkPage::Row &NetworkPage::rowFor(const QString &host, quint16 port)
     for (Row &row : m_rows)
         if (row.host == host && row.port == port)
             return row;
-    m_rows.append(Row{host, port, {}, {}, false, false});
+    m_rows.append(Row {host, port, {}, {}, false, false});
     return m_rows.back();
 }
 

@@ -50,7 +50,7 @@ bool read(const QJsonValue &value, Board *board)
 QString defaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/korvane/boards.json");
+        + QStringLiteral("/korvane/boards.json");
 }
 
 QList<Board> load(const QString &path)
@@ -79,8 +79,10 @@ bool save(const QString &path, const QList<Board> &boards)
 {
     QJsonArray list;
     for (const Board &board : boards.mid(0, kMaxBoards)) {
-        QJsonObject object{{QStringLiteral("host"), board.host}, {QStringLiteral("port"), int(board.port)},
-                           {QStringLiteral("id"), board.id}, {QStringLiteral("name"), board.name}};
+        QJsonObject object {{QStringLiteral("host"), board.host},
+                            {QStringLiteral("port"), int(board.port)},
+                            {QStringLiteral("id"), board.id},
+                            {QStringLiteral("name"), board.name}};
         if (board.seen.isValid())
             object.insert(u"seen", board.seen.toString(Qt::ISODateWithMs));
         list.append(object);
@@ -90,7 +92,7 @@ bool save(const QString &path, const QList<Board> &boards)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("boards"), list}}).toJson();
+    const QByteArray bytes = QJsonDocument(QJsonObject {{QStringLiteral("boards"), list}}).toJson();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

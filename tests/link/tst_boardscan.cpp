@@ -21,7 +21,7 @@ constexpr quint32 ipv4(quint32 a, quint32 b, quint32 c, quint32 d)
 QByteArray record(const QByteArray &id, const QByteArray &name)
 {
     return R"({"variables": {"temperature": 24}, "id": ")" + id + R"(", "name": ")" + name
-           + R"(", "hardware": "esp8266", "connected": true})";
+        + R"(", "hardware": "esp8266", "connected": true})";
 }
 
 QStringList foundHosts(const QSignalSpy &spy)
@@ -51,7 +51,9 @@ private slots:
         QTest::addColumn<QString>("name");
 
         QTest::newRow("the library's record") << record("1", "kitchen") << true << "kitchen";
-        QTest::newRow("a command's answer") << QByteArray(R"({"message": "Pin D13 set to 1", "id": "1", "name": "aRest", "connected": true})") << true << "aRest";
+        QTest::newRow("a command's answer")
+            << QByteArray(R"({"message": "Pin D13 set to 1", "id": "1", "name": "aRest", "connected": true})") << true
+            << "aRest";
         QTest::newRow("id alone, with variables") << QByteArray(R"({"id": 7, "variables": {}})") << true << "";
         QTest::newRow("name alone, connected") << QByteArray(R"({"name": "n", "connected": true})") << true << "n";
         QTest::newRow("neither id nor name") << QByteArray(R"({"variables": {}, "connected": true})") << false << "";
@@ -84,14 +86,31 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
 
-        const QList<quint32> loopback{ipv4(127, 0, 0, 1)};
-        QTest::newRow("host's /24 and loopback's are one") << "127.0.0.1" << "8080" << loopback << 508 << "http://127.0.0.1:80/" << "http://127.0.0.254:8080/";
-        QTest::newRow("port 80 only once") << "127.0.0.1" << "80" << loopback << 254 << "http://127.0.0.1:80/" << "http://127.0.0.254:80/";
-        QTest::newRow("two /24s, host's first") << "10.1.2.200" << "8080" << loopback << 1016 << "http://10.1.2.1:80/" << "http://127.0.0.254:8080/";
-        QTest::newRow("a name: the interfaces alone") << "kitchen.local" << "8080" << QList<quint32>{ipv4(192, 168, 7, 5)} << 508 << "http://192.168.7.1:80/" << "http://192.168.7.254:8080/";
-        QTest::newRow("a bad port: 80 alone") << "127.0.0.1" << "80a" << loopback << 254 << "http://127.0.0.1:80/" << "http://127.0.0.254:80/";
-        QTest::newRow("no 0.x, no multicast") << "0.0.0.0" << "8080" << QList<quint32>{ipv4(224, 0, 0, 1), ipv4(127, 9, 9, 9)} << 508 << "http://127.9.9.1:80/" << "http://127.9.9.254:8080/";
-        QTest::newRow("interfaces on one /24") << "" << "8080" << QList<quint32>{ipv4(10, 0, 0, 1), ipv4(10, 0, 0, 9)} << 508 << "http://10.0.0.1:80/" << "http://10.0.0.254:8080/";
+        const QList<quint32> loopback {ipv4(127, 0, 0, 1)};
+        QTest::newRow("host's /24 and loopback's are one") << "127.0.0.1"
+                                                           << "8080" << loopback << 508 << "http://127.0.0.1:80/"
+                                                           << "http://127.0.0.254:8080/";
+        QTest::newRow("port 80 only once") << "127.0.0.1"
+                                           << "80" << loopback << 254 << "http://127.0.0.1:80/"
+                                           << "http://127.0.0.254:80/";
+        QTest::newRow("two /24s, host's first") << "10.1.2.200"
+                                                << "8080" << loopback << 1016 << "http://10.1.2.1:80/"
+                                                << "http://127.0.0.254:8080/";
+        QTest::newRow("a name: the interfaces alone")
+            << "kitchen.local"
+            << "8080" << QList<quint32> {ipv4(192, 168, 7, 5)} << 508 << "http://192.168.7.1:80/"
+            << "http://192.168.7.254:8080/";
+        QTest::newRow("a bad port: 80 alone") << "127.0.0.1"
+                                              << "80a" << loopback << 254 << "http://127.0.0.1:80/"
+                                              << "http://127.0.0.254:80/";
+        QTest::newRow("no 0.x, no multicast")
+            << "0.0.0.0"
+            << "8080" << QList<quint32> {ipv4(224, 0, 0, 1), ipv4(127, 9, 9, 9)} << 508 << "http://127.9.9.1:80/"
+            << "http://127.9.9.254:8080/";
+        QTest::newRow("interfaces on one /24")
+            << ""
+            << "8080" << QList<quint32> {ipv4(10, 0, 0, 1), ipv4(10, 0, 0, 9)} << 508 << "http://10.0.0.1:80/"
+            << "http://10.0.0.254:8080/";
     }
     void coversEachSubnetOnceOnBothPorts()
     {
@@ -126,7 +145,8 @@ private slots:
         notBoard.setReply(200, "<html>a router</html>");
         TestHttpServer huge("127.0.0.7", port);
         huge.setHandler([](int fd, const TestHttpServer::Request &) {
-            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"id\": \"7\", \"connected\": true, \"name\": \"");
+            TestHttpServer::writeAll(
+                fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"id\": \"7\", \"connected\": true, \"name\": \"");
             TestHttpServer::repeatUntilClosed(fd, QByteArray(64 * 1024, 'A'));
         });
         TestHttpServer drip("127.0.0.8", port);
@@ -144,7 +164,7 @@ private slots:
         QCOMPARE(finished.first().at(0).toBool(), false);
         QCOMPARE(scan.remaining(), 0);
 
-        QCOMPARE(foundHosts(found), (QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.9"}));
+        QCOMPARE(foundHosts(found), (QStringList {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.9"}));
         for (const QList<QVariant> &arguments : found) {
             const auto board = arguments.at(0).value<BoardScan::Found>();
             if (board.target.host() == u"127.0.0.9")
@@ -185,7 +205,7 @@ private slots:
         for (const char *name : {"http_proxy", "HTTP_PROXY", "all_proxy"})
             qunsetenv(name);
         QVERIFY(ended);
-        QCOMPARE(foundHosts(found), QStringList{"127.0.0.2"});
+        QCOMPARE(foundHosts(found), QStringList {"127.0.0.2"});
         QCOMPARE(board.requestCount(), 1);
         QCOMPARE(proxy.requestCount(), 0);
     }

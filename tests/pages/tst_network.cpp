@@ -31,7 +31,7 @@ constexpr int kScanWaitMs = 20000;
 QByteArray record(const QByteArray &id, const QByteArray &name)
 {
     return R"({"variables": {"temperature": 24}, "id": ")" + id + R"(", "name": ")" + name
-           + R"(", "hardware": "esp8266", "connected": true})";
+        + R"(", "hardware": "esp8266", "connected": true})";
 }
 
 // The peers of a test on 127.0.0.2, .3, ... on one port: in-process servers,
@@ -39,7 +39,9 @@ QByteArray record(const QByteArray &id, const QByteArray &name)
 class Boards
 {
 public:
-    explicit Boards(quint16 port = 0) : m_port(port) {}
+    explicit Boards(quint16 port = 0)
+        : m_port(port)
+    { }
     ~Boards()
     {
         for (Peer &peer : m_peers) {
@@ -76,11 +78,16 @@ public:
         m_peers.push_back(std::move(peer));
         return true;
 #else
-        Q_UNUSED(address) Q_UNUSED(id) Q_UNUSED(name)
+        Q_UNUSED(address)
+        Q_UNUSED(id)
+        Q_UNUSED(name)
         return false;
 #endif
     }
-    quint16 port() const { return m_port; }
+    quint16 port() const
+    {
+        return m_port;
+    }
     int requests(int i)
     {
         Peer &peer = m_peers.at(i);
@@ -156,10 +163,10 @@ private slots:
         QTest::mouseClick(button("findBoards"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(button("findBoards")->isEnabled(), kScanWaitMs);
 
-        QCOMPARE(column(0), (QStringList{"board2", "board3", "board4"}));
-        QCOMPARE(column(1), (QStringList{"id2", "id3", "id4"}));
-        QCOMPARE(column(3), (QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4"}));
-        QCOMPARE(column(6), (QStringList{"нет", "нет", "нет"}));
+        QCOMPARE(column(0), (QStringList {"board2", "board3", "board4"}));
+        QCOMPARE(column(1), (QStringList {"id2", "id3", "id4"}));
+        QCOMPARE(column(3), (QStringList {"127.0.0.2", "127.0.0.3", "127.0.0.4"}));
+        QCOMPARE(column(6), (QStringList {"нет", "нет", "нет"}));
         for (int i = 0; i < 5; ++i)
             QTRY_COMPARE(boards.requests(i), 1);
         // Beside the queue: the URL box never saw the scan; the log has a row per board.
@@ -175,7 +182,9 @@ private slots:
         QTRY_VERIFY(m_form->reply->text().contains(QStringLiteral("\"name\": \"board3\"")));
         QCOMPARE(boards.requests(0) + boards.requests(2), 2);
         QCOMPARE(m_form->url->text(), QStringLiteral("http://127.0.0.3:%1/").arg(boards.port()));
-        QTRY_VERIFY(m_form->find<QLineEdit>(QStringLiteral("recordLine"))->text().startsWith(QStringLiteral("id: id3, name: board3, ")));
+        QTRY_VERIFY(m_form->find<QLineEdit>(QStringLiteral("recordLine"))
+                        ->text()
+                        .startsWith(QStringLiteral("id: id3, name: board3, ")));
 
         QTest::mouseClick(button("rememberBoard"), Qt::LeftButton);
         QCOMPARE(table()->item(row, 6)->text(), QStringLiteral("да"));
@@ -186,11 +195,11 @@ private slots:
         QCOMPARE(m_form->host->text(), QStringLiteral("192.168.4.1"));
         QCOMPARE(m_form->portBox->text(), QStringLiteral("8080"));
         openNetworkPage();
-        QCOMPARE(column(0), QStringList{"board3"});
-        QCOMPARE(column(1), QStringList{"id3"});
-        QCOMPARE(column(3), QStringList{"127.0.0.3"});
-        QCOMPARE(column(4), QStringList{QString::number(boards.port())});
-        QCOMPARE(column(6), QStringList{"да"});
+        QCOMPARE(column(0), QStringList {"board3"});
+        QCOMPARE(column(1), QStringList {"id3"});
+        QCOMPARE(column(3), QStringList {"127.0.0.3"});
+        QCOMPARE(column(4), QStringList {QString::number(boards.port())});
+        QCOMPARE(column(6), QStringList {"да"});
         QVERIFY(!column(5).first().isEmpty());
         QCOMPARE(boards.requests(1), 2);
     }
@@ -213,13 +222,17 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(m_listPath).absolutePath()));
         QFile file(m_listPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonObject{{"boards", QJsonArray{QJsonObject{
-            {"host", "127.0.0.2"}, {"port", board.port()}, {"id", "9"}, {"name", "porch"}}}}}).toJson());
+        file.write(
+            QJsonDocument(
+                QJsonObject {{"boards",
+                              QJsonArray {QJsonObject {
+                                  {"host", "127.0.0.2"}, {"port", board.port()}, {"id", "9"}, {"name", "porch"}}}}})
+                .toJson());
         file.close();
 
         openWindow();
         openNetworkPage();
-        QCOMPARE(column(0), QStringList{"porch"});
+        QCOMPARE(column(0), QStringList {"porch"});
         const QRect cell = table()->visualRect(table()->model()->index(0, 0));
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, cell.center());
         if (how == u"button")
@@ -287,8 +300,8 @@ private slots:
         openNetworkPage();
         QTest::mouseClick(button("findBoards"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(button("findBoards")->isEnabled(), kScanWaitMs);
-        QCOMPARE(column(0), (QStringList{"evil\\u202egnp.exe\\u000d\\u000a", "x"}));
-        QCOMPARE(column(1), (QStringList{"1", QString(64, u'7') + u'…'}));
+        QCOMPARE(column(0), (QStringList {"evil\\u202egnp.exe\\u000d\\u000a", "x"}));
+        QCOMPARE(column(1), (QStringList {"1", QString(64, u'7') + u'…'}));
     }
 
     // «Запомнить» of a board not seen yet asks it for its record first, and
@@ -314,7 +327,7 @@ private slots:
         QTest::mouseClick(button("rememberBoard"), Qt::LeftButton);
         QTRY_COMPARE(table()->rowCount(), 1);
         QTEST(column(0).first(), "name");
-        QCOMPARE(column(6), QStringList{"да"});
+        QCOMPARE(column(6), QStringList {"да"});
         QCOMPARE(board.requestCount(), answers ? 1 : 0);
 
         QTest::mouseClick(button("forgetBoard"), Qt::LeftButton);
@@ -333,15 +346,16 @@ private slots:
     void readsAHostileListFile()
     {
         QJsonArray many;
-        many.append(QJsonObject{{"host", QString(10'000'000, u'h')}, {"port", 80}});
-        many.append(QJsonObject{{"port", 80}});
-        many.append(QJsonObject{{"host", 5}, {"port", "x"}});
+        many.append(QJsonObject {{"host", QString(10'000'000, u'h')}, {"port", 80}});
+        many.append(QJsonObject {{"port", 80}});
+        many.append(QJsonObject {{"host", 5}, {"port", "x"}});
         for (int i = 0; i < 10'000; ++i)
-            many.append(QJsonObject{{"host", QStringLiteral("127.0.1.%1").arg(i % 250 + 1)}, {"port", 1000 + i}, {"name", "n"}});
+            many.append(QJsonObject {
+                {"host", QStringLiteral("127.0.1.%1").arg(i % 250 + 1)}, {"port", 1000 + i}, {"name", "n"}});
         QVERIFY(QDir().mkpath(QFileInfo(m_listPath).absolutePath()));
         QFile file(m_listPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray bytes = QJsonDocument(QJsonObject{{"boards", many}}).toJson();
+        const QByteArray bytes = QJsonDocument(QJsonObject {{"boards", many}}).toJson();
         file.write(bytes);
         file.close();
 
@@ -363,7 +377,10 @@ private slots:
     }
 
 private:
-    void openWindow() { m_form = std::make_unique<RunningWindow>(RunningWindow::shortTimeouts()); }
+    void openWindow()
+    {
+        m_form = std::make_unique<RunningWindow>(RunningWindow::shortTimeouts());
+    }
     void openTab(int index)
     {
         QTabBar *bar = m_form->tabs->tabBar();
@@ -375,8 +392,14 @@ private:
         QCOMPARE(m_form->tabs->tabText(kNetworkTab), QStringLiteral("Сеть"));
         openTab(kNetworkTab);
     }
-    QTableWidget *table() const { return m_form->find<QTableWidget>(QStringLiteral("boardTable")); }
-    QPushButton *button(const char *name) const { return m_form->find<QPushButton>(QString::fromLatin1(name)); }
+    QTableWidget *table() const
+    {
+        return m_form->find<QTableWidget>(QStringLiteral("boardTable"));
+    }
+    QPushButton *button(const char *name) const
+    {
+        return m_form->find<QPushButton>(QString::fromLatin1(name));
+    }
     int rowOf(const QString &host) const
     {
         for (int row = 0; row < table()->rowCount(); ++row)
@@ -389,7 +412,8 @@ private:
     {
         QList<QPair<QString, QString>> rows;
         for (int row = 0; row < table()->rowCount(); ++row)
-            rows.append({table()->item(row, 3)->text() + u':' + table()->item(row, 4)->text(), table()->item(row, index)->text()});
+            rows.append({table()->item(row, 3)->text() + u':' + table()->item(row, 4)->text(),
+                         table()->item(row, index)->text()});
         std::sort(rows.begin(), rows.end());
         QStringList texts;
         for (const auto &row : rows)
