@@ -93,6 +93,7 @@ private:
     // Requests whose reply a page takes, and says, itself.
     QSet<const BoardRequest *> m_takenByPage;
     QHash<const QWidget *, QPointer<QWidget>> m_pageFocus; // where the focus was on each page
-    qint64 m_failureLogNumber = -1; // the log row the status line tells of
+    qint64 m_failureLogNumber = -1;
+    bool m_waitShown = false; // the status line says what the running request waits for // the log row the status line tells of
     bool m_fitted = false;
 };
