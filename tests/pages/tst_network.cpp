@@ -1,4 +1,5 @@
 #include "pages/log/LogModel.h"
+#include "pages/network/SavedBoards.h"
 #include "tests/support/LoopbackOnly.h"
 #include "tests/support/RunningWindow.h"
 #include "tests/support/TestHttpServer.h"
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -120,13 +122,24 @@ private slots:
     {
         // The saved list goes to a home of the test's own.
         m_home = std::make_unique<QTemporaryDir>();
+#ifdef _WIN32
+        // Windows names the profile's folders itself, whatever the environment
+        // says: Qt's folders for tests stand in.
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(SavedBoards::defaultPath());
+#else
         qputenv("HOME", m_home->path().toLocal8Bit());
         qunsetenv("XDG_CONFIG_HOME");
-        m_listPath = m_home->filePath(QStringLiteral(".config/korvane/boards.json"));
+        QCOMPARE(SavedBoards::defaultPath(), m_home->filePath(QStringLiteral(".config/korvane/boards.json")));
+#endif
+        m_listPath = SavedBoards::defaultPath();
     }
     void cleanup()
     {
         m_form.reset();
+#ifdef _WIN32
+        QFile::remove(m_listPath);
+#endif
         m_home.reset();
     }
 
