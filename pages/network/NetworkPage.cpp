@@ -1,5 +1,6 @@
 #include "pages/network/NetworkPage.h"
 
+#include "accessibility/Announcer.h"
 #include "arest/Arest.h"
 #include "link/LocalAddresses.h"
 #include "pages/network/ShownText.h"
@@ -308,7 +309,9 @@ void NetworkPage::showRows()
         m_table->showRows(m_rows);
 }
 
+// Shown under the buttons, and heard: the focus stays where it is.
 void NetworkPage::say(const QString &text)
 {
     m_note->setText(text);
+    Announcer::of(this)->announce(text);
 }

@@ -33,9 +33,6 @@ public:
     // Built, and the saved list read, the first time it is shown.
     void setVisible(bool visible) override;
 
-    // Where the list is kept; SavedBoards::defaultPath() unless told.
-    void setSavedPath(const QString &path) { m_savedPath = path; }
-
 public slots:
     // «Остановить», and the window's close.
     void stopScan();

@@ -1,3 +1,4 @@
+#include "accessibility/Announcer.h"
 #include "pages/log/LogModel.h"
 #include "pages/network/SavedBoards.h"
 #include "tests/support/LoopbackOnly.h"
@@ -180,6 +181,8 @@ private slots:
         QCOMPARE(column(1), (QStringList {"id2", "id3", "id4"}));
         QCOMPARE(column(3), (QStringList {"127.0.0.2", "127.0.0.3", "127.0.0.4"}));
         QCOMPARE(column(6), (QStringList {"нет", "нет", "нет"}));
+        // Heard as well as shown, wherever the focus is.
+        QCOMPARE(Announcer::of(m_form->window)->text(), QStringLiteral("Поиск окончен, найдено плат: 3"));
         for (int i = 0; i < 5; ++i)
             QTRY_COMPARE(boards.requests(i), 1);
         // Beside the queue: the URL box never saw the scan; the log has a row per board.
