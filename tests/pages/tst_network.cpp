@@ -27,7 +27,7 @@ using Behaviour = TestHttpServer::Behaviour;
 
 namespace {
 
-constexpr int kNetworkTab = 4;
+constexpr int kNetworkTab = 5;
 constexpr int kBoardTab = 2;
 constexpr int kScanWaitMs = 20000;
 
