@@ -9,7 +9,9 @@
 #include "arest/ReplyText.h"
 #include "pages/board/BoardPage.h"
 #include "pages/commands/CommandsPage.h"
+#include "pages/graph/GraphPage.h"
 #include "pages/log/LogPage.h"
+#include "pages/network/NetworkPage.h"
 #include "pages/remote/RemotePage.h"
 #include "widgets/Controls.h"
 #include "widgets/StatusLine.h"
@@ -34,6 +36,7 @@
 
 #include <iterator>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -90,18 +93,37 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_tabs->addTab(new QWidget, QStringLiteral("Пульт"));
     m_tabs->addTab(new QWidget, QStringLiteral("Плата"));
     m_tabs->addTab(new QWidget, QStringLiteral("Журнал"));
+    m_tabs->addTab(new QWidget, QStringLiteral("График"));
+    m_tabs->addTab(new QWidget, QStringLiteral("Сеть"));
     m_tabs->setGeometry(5, 90, 470, 485);
     m_commandsPage = new CommandsPage(central);
     m_remotePage = new RemotePage(central);
     m_remotePage->hide();
-    m_boardPage = new BoardPage([this](const QString &path) {
+    const PathSender takenByPage = [this](const QString &path) {
         BoardRequest *request = sendPath(path);
         m_takenByPage.insert(request);
         return request;
-    }, central);
+    };
+    m_boardPage = new BoardPage(takenByPage, central);
     m_boardPage->hide();
     m_logPage = new LogPage(central);
     m_logPage->hide();
+    m_graphPage = new GraphPage([this, takenByPage](const QString &path) {
+        BoardRequest *request = takenByPage(path);
+        m_watched.insert(request);
+        return request;
+    }, central);
+    m_graphPage->hide();
+    // Its reads of a record show on "Плата" too, as that page's own "Обновить" would.
+    m_networkPage = new NetworkPage([this](const QString &path) {
+        BoardRequest *request = sendPath(path);
+        connect(request, &BoardRequest::finished, this, [this, request] {
+            if (request->answered())
+                m_boardPage->takeRecord(request->board(), request->body());
+        });
+        return request;
+    }, [this] { return NetworkPage::Endpoint{m_hostBox->text(), m_portBox->text()}; }, central);
+    m_networkPage->hide();
 
     m_replyBox->setObjectName(QStringLiteral("replyBox"));
     m_testButton->setObjectName(QStringLiteral("testButton"));
@@ -130,6 +152,12 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     connect(m_commandsPage, &CommandsPage::pathRequested, this, &MainWindow::sendPath);
     connect(m_remotePage, &RemotePage::pathRequested, this, &MainWindow::sendPath);
     connect(m_logPage, &LogPage::resendRequested, this, &MainWindow::resend);
+    // As if typed: the host and port boxes send nothing of themselves.
+    connect(m_networkPage, &NetworkPage::chosen, this, [this](const QString &host, const QString &port) {
+        m_hostBox->setText(host);
+        m_portBox->setText(port);
+    });
+    connect(m_networkPage, &NetworkPage::exchanged, m_logPage, &LogPage::add);
     // The log reads the rows sent to the board the boxes name by their path alone.
     for (QLineEdit *box : {m_hostBox, m_portBox})
         connect(box, &QLineEdit::textChanged, m_logPage, [this] { m_logPage->setCurrentBoard(baseUrl()); });
@@ -137,6 +165,17 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
 
     connect(m_queue, &RequestQueue::started, this, &MainWindow::requestStarted);
     connect(m_queue, &RequestQueue::finished, this, &MainWindow::requestFinished);
+    // The lamps and the graph's choices follow every reply, whoever asked for it.
+    connect(m_queue, &RequestQueue::finished, this, [this](BoardRequest *request) {
+        if (request->kind() != BoardRequest::Kind::Get || !request->answered())
+            return;
+        const int status = int(request->httpResult().status);
+        m_commandsPage->takeExchange(request->path().isNull() ? request->url() : request->path(), status, request->body());
+        m_graphPage->takeExchange(request->path(), status, request->body());
+    });
+    // Watching one board ends when the boxes name another.
+    connect(m_hostBox, &QLineEdit::textChanged, m_graphPage, &GraphPage::stopWatching);
+    connect(m_portBox, &QLineEdit::textChanged, m_graphPage, &GraphPage::stopWatching);
     // Once the wait is said, the count behind it is kept up to date.
     connect(m_queue, &RequestQueue::waitingChanged, this, [this] {
         if (m_waitShown)
@@ -170,7 +209,7 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
 QList<QWidget *> MainWindow::pages() const
 {
     // In the tab strip's order.
-    return {m_commandsPage, m_remotePage, m_boardPage, m_logPage};
+    return {m_commandsPage, m_remotePage, m_boardPage, m_logPage, m_graphPage, m_networkPage};
 }
 
 void MainWindow::showPage(int index)
@@ -254,6 +293,8 @@ void MainWindow::testLink()
 
 void MainWindow::stopRequests()
 {
+    // Between two rounds nothing of the watch is queued: it is told itself.
+    m_graphPage->stopWatching();
     m_queue->stop();
 }
 
@@ -273,6 +314,7 @@ void MainWindow::requestFinished(BoardRequest *request)
 {
     const bool typed = m_typed.remove(request);
     const bool taken = m_takenByPage.remove(request);
+    const bool watched = m_watched.remove(request);
     m_waitShown = false;
     if (m_queue->isIdle())
         m_waitTimer->stop();
@@ -293,6 +335,8 @@ void MainWindow::requestFinished(BoardRequest *request)
         m_boardPage->noteReplyFrom(request->board());
         m_status->clear();
         m_failureLogNumber = -1;
+        if (watched)
+            m_watchFailing = false;
         // Any status is a reply.
         showReply(result.body);
         if (!taken)
@@ -303,8 +347,10 @@ void MainWindow::requestFinished(BoardRequest *request)
     const QString why = Http::outcomeText(result, m_queue->settings().http);
     // Heard once for a run of keystrokes in the URL box, not for each.
     const bool moreTyped = typed && !m_queue->isIdle();
+    // And once for a run of failed rounds of "График", not every interval.
+    const bool failingStill = watched && std::exchange(m_watchFailing, true);
     showFailure(why, row);
-    if (!moreTyped)
+    if (!moreTyped && !failingStill)
         m_announcer->announce(QStringLiteral("нет ответа: ") + why);
 }
 
@@ -460,6 +506,8 @@ bool MainWindow::keepsItsArrows(const QWidget *widget)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // What runs ends now, and nothing waiting starts.
+    m_graphPage->stopWatching();
     m_queue->stop();
+    m_networkPage->stopScan();
     QMainWindow::closeEvent(event);
 }

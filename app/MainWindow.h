@@ -10,7 +10,9 @@
 class Announcer;
 class BoardPage;
 class CommandsPage;
+class GraphPage;
 class LogPage;
+class NetworkPage;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -82,6 +84,8 @@ private:
     RemotePage *m_remotePage;
     BoardPage *m_boardPage;
     LogPage *m_logPage;
+    GraphPage *m_graphPage;
+    NetworkPage *m_networkPage;
     RequestQueue *m_queue;
     Announcer *m_announcer;
     QTimer *m_waitTimer;
@@ -90,6 +94,9 @@ private:
     QSet<const BoardRequest *> m_typed;
     // Requests whose reply a page takes, and says, itself.
     QSet<const BoardRequest *> m_takenByPage;
+    // "График"'s rounds, and whether the last of them failed.
+    QSet<const BoardRequest *> m_watched;
+    bool m_watchFailing = false;
     QHash<const QWidget *, QPointer<QWidget>> m_pageFocus; // where the focus was on each page
     qint64 m_failureLogNumber = -1;
     bool m_waitShown = false; // the status line says what the running request waits for // the log row the status line tells of
