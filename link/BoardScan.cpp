@@ -11,7 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A record is a few hundred bytes; a longer reply is no board's.
-constexpr qsizetype kMaxRecord = 64 * 1024;
+constexpr qsizetype kMaxRecord = qsizetype(64) * 1024;
 
 std::optional<quint32> ipv4(const QString &text)
 {

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -45,7 +46,7 @@ void addSample(SampleStore &store, int value, qint64 ms, qint64 n)
     else if (n % 1000 == 3)
         store.addText(value, ms, QStringLiteral("нет датчика"));
     else
-        store.addNumber(value, ms, 20 + 5 * std::sin(double(n) / 300 + value) + (n % 7) * 0.01);
+        store.addNumber(value, ms, 20 + 5 * std::sin(double(n) / 300 + value) + double(n % 7) * 0.01);
 }
 
 void fill(SampleStore &store, qint64 t0, int rounds)
@@ -102,7 +103,10 @@ void limits(QWidget *window, int runs)
         const QString name = items[i % 16].name;
         reply.body = "{\"" + name.toLatin1() + "\": " + QByteArray::number(20 + i % 50 * 0.1)
                      + ", \"id\": \"1\", \"name\": \"aRest\", \"connected\": true}\r\n";
-        BoardRequest *request = pending;
+        // Its reply makes the watch ask for the next sample, which sets pending again.
+        BoardRequest *request = std::exchange(pending, nullptr);
+        if (!request)
+            break; // said below, as too few replies taken
         const auto start = Clock::now();
         request->finish(reply);
         adds.push_back(msSince(start));

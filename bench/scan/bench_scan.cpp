@@ -73,12 +73,13 @@ double scanMs(quint32 net)
     clock.start();
     scan.start(BoardScan::subnet(net | 1, {80, 8080}));
     loop.exec();
-    return clock.nsecsElapsed() / 1e6;
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 void figure(const char *name, quint32 net, int runs, double target)
 {
     std::vector<double> samples;
+    samples.reserve(size_t(runs));
     for (int i = 0; i < runs; ++i)
         samples.push_back(scanMs(net));
     const Spread s = spread(samples);
@@ -117,7 +118,7 @@ double windowScanMs()
     QTest::mouseClick(find, Qt::LeftButton);
     while (!find->isEnabled())
         QTest::qWait(1);
-    return clock.nsecsElapsed() / 1e6;
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 // One host's GET with the scan's limits.
@@ -126,7 +127,7 @@ double hostileMs(TestHttpServer &host)
     QElapsedTimer clock;
     clock.start();
     Http::get(QString::fromLatin1(host.baseUrl()) + u'/', BoardScan::options());
-    return clock.nsecsElapsed() / 1e6;
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 void printMs(const char *name, int runs, const std::vector<double> &samples, double target)
@@ -143,7 +144,7 @@ void hostileFigures()
     TestHttpServer huge("127.0.0.7");
     huge.setHandler([](int fd, const TestHttpServer::Request &) {
         TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-        TestHttpServer::repeatUntilClosed(fd, QByteArray(64 * 1024, 'A'));
+        TestHttpServer::repeatUntilClosed(fd, QByteArray(qsizetype(64) * 1024, 'A'));
     });
     TestHttpServer drip("127.0.0.8");
     drip.setReply(200, QByteArray(1000, 'x'));
@@ -177,6 +178,7 @@ int main(int argc, char **argv)
     else
         std::printf("scan of a silent /24: not measured (nft could not add its drop rule; Debian's nftables)\n");
     std::vector<double> window;
+    window.reserve(5);
     for (int i = 0; i < 5; ++i)
         window.push_back(windowScanMs());
     printMs("«Найти платы» in the window: three boards, one silent listener, one server that is no board", 5, window,

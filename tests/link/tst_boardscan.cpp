@@ -147,7 +147,7 @@ private slots:
         huge.setHandler([](int fd, const TestHttpServer::Request &) {
             TestHttpServer::writeAll(
                 fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"id\": \"7\", \"connected\": true, \"name\": \"");
-            TestHttpServer::repeatUntilClosed(fd, QByteArray(64 * 1024, 'A'));
+            TestHttpServer::repeatUntilClosed(fd, QByteArray(qsizetype(64) * 1024, 'A'));
         });
         TestHttpServer drip("127.0.0.8", port);
         drip.setReply(200, record("8", "drip"));
