@@ -2,6 +2,7 @@
 
 #include "link/RequestQueue.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QSet>
 
@@ -53,15 +54,20 @@ protected:
 
 private:
     QString asUrlBoxHolds(QString url) const;
+    BoardRequest *sendText(const QString &text);
+    BoardRequest *sendSerial(const QString &port, const QString &path);
+    void keepChosenPort();
     void resend(const QString &url);
     void requestStarted(BoardRequest *request);
     void requestFinished(BoardRequest *request);
     void showWaiting();
-    void showFailure(const QString &why, qint64 logNumber);
+    void serialFinished(BoardRequest *request, bool typed, bool taken);
+    void showFailure(const QString &why, qint64 logNumber, const QString &note = {});
     void showReply(const QByteArray &body);
     void announceReply(const QString &text, const QByteArray &body);
     qint64 logExchange(const BoardRequest *request);
     qint64 logProbe(const BoardRequest *request);
+    qint64 logSerial(const BoardRequest *request);
     void replyBoxMenu(const QPoint &at);
     void fitOuterSize();
 
@@ -84,6 +90,8 @@ private:
     QSet<const BoardRequest *> m_typed;
     // Requests whose reply a page takes, and says, itself.
     QSet<const BoardRequest *> m_takenByPage;
+    // Serial commands whose rate the port box did not give: its text then.
+    QHash<const BoardRequest *, QString> m_guessedBaud;
     qint64 m_failureLogNumber = -1; // the log row the status line tells of
     bool m_fitted = false;
 };
