@@ -15,6 +15,7 @@
 #include "widgets/Controls.h"
 #include "widgets/StatusLine.h"
 
+#include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,10 +23,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTime>
 #include <QTimer>
 #include <QValidator>
@@ -149,19 +152,57 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &MainWindow::stopRequests);
     m_replyBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_replyBox, &QWidget::customContextMenuRequested, this, &MainWindow::replyBoxMenu);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        QWidget *const pages[] = {m_commandsPage, m_remotePage, m_boardPage, m_logPage};
-        for (int i = 0; i < int(std::size(pages)); ++i)
-            pages[i]->setVisible(i == index);
-    });
+    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::showPage);
     // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from any control, as in a
     // tab dialog; the tab strip alone would take them only with the focus.
     connect(new QShortcut(QKeySequence::NextChild, this), &QShortcut::activated, this, [this] {
-        m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % m_tabs->count());
+        turnPage(+1);
     });
     connect(new QShortcut(QKeySequence::PreviousChild, this), &QShortcut::activated, this, [this] {
-        m_tabs->setCurrentIndex((m_tabs->currentIndex() + m_tabs->count() - 1) % m_tabs->count());
+        turnPage(-1);
     });
+}
+
+QList<QWidget *> MainWindow::pages() const
+{
+    // In the tab strip's order.
+    return {m_commandsPage, m_remotePage, m_boardPage, m_logPage};
+}
+
+void MainWindow::showPage(int index)
+{
+    const QList<QWidget *> all = pages();
+    QWidget *focus = focusWidget();
+    for (QWidget *page : all) {
+        if (focus && page->isAncestorOf(focus))
+            m_pageFocus[page] = focus;
+    }
+    for (int i = 0; i < all.size(); ++i)
+        all[i]->setVisible(i == index);
+}
+
+// The page turned to by keyboard takes the focus: where it was when the page
+// was last left, else its first control; hiding the old page would
+// otherwise throw it to the host box.
+void MainWindow::turnPage(int step)
+{
+    const int count = m_tabs->count();
+    m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + count) % count);
+    QWidget *page = pages().value(m_tabs->currentIndex());
+    if (!page)
+        return;
+    QWidget *target = m_pageFocus.value(page);
+    if (!target || !target->isVisibleTo(page) || !target->isEnabled()) {
+        target = nullptr;
+        for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+            if (page->isAncestorOf(w) && w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                target = w;
+                break;
+            }
+        }
+    }
+    if (target)
+        target->setFocus(Qt::TabFocusReason);
 }
 
 MainWindow::~MainWindow() = default;
@@ -470,13 +511,30 @@ void MainWindow::fitOuterSize()
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
-    // Keys reach the window only when no control on the way took them.
-    if (const int step = ReadingOrder::focusStep(event)) {
+    // Keys reach the window only when no control on the way took them. A
+    // list, a tree or a text view declines an arrow at its edge; it keeps
+    // the focus all the same, as a reader expects of such a view.
+    const int step = ReadingOrder::focusStep(event);
+    if (step && keepsItsArrows(focusWidget())) {
+        event->accept();
+        return;
+    }
+    if (step) {
         focusNextPrevChild(step > 0);
         event->accept();
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+bool MainWindow::keepsItsArrows(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
+            || qobject_cast<const QTextEdit *>(widget))
+            return true;
+    }
+    return false;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 
 class Announcer;
@@ -69,6 +70,10 @@ private:
     qint64 logProbe(const BoardRequest *request);
     qint64 logSerial(const BoardRequest *request);
     void replyBoxMenu(const QPoint &at);
+    QList<QWidget *> pages() const;
+    void showPage(int index);
+    void turnPage(int step);
+    static bool keepsItsArrows(const QWidget *widget);
     void fitOuterSize();
 
     QLineEdit *m_replyBox;
@@ -92,6 +97,7 @@ private:
     QSet<const BoardRequest *> m_takenByPage;
     // Serial commands whose rate the port box did not give: its text then.
     QHash<const BoardRequest *, QString> m_guessedBaud;
+    QHash<const QWidget *, QPointer<QWidget>> m_pageFocus; // where the focus was on each page
     qint64 m_failureLogNumber = -1; // the log row the status line tells of
     bool m_fitted = false;
 };

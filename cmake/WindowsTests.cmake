@@ -10,8 +10,10 @@ set(korvane_linux_only
   # The simulator as a process, watched with Linux sockets; its core and the
   # download's run (test-windows.sh) are tested on Windows too.
   tst_board_process
-  # Runs the program directly; test_entry_process_win runs it under Wine.
+  # Run the program directly; test_entry_process_win and
+  # test_close_process_win run it under Wine.
   test_entry_process
+  test_close_process
 )
 foreach(test ${korvane_linux_only})
   if(TARGET ${test})
@@ -38,7 +40,9 @@ file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/korvane-wine.sh
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 add_test(NAME test_entry_process_win
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/test_entry_process.sh ${CMAKE_CURRENT_BINARY_DIR}/korvane-wine.sh)
-set_tests_properties(test_entry_process_win PROPERTIES TIMEOUT 120 SKIP_REGULAR_EXPRESSION "SKIP:" RUN_SERIAL ON)
+add_test(NAME test_close_process_win
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/test_close_process.sh ${CMAKE_CURRENT_BINARY_DIR}/korvane-wine.sh)
+set_tests_properties(test_entry_process_win test_close_process_win PROPERTIES TIMEOUT 120 SKIP_REGULAR_EXPRESSION "SKIP:" RUN_SERIAL ON)
 add_korvane_test(tst_resources_win windows/tst_resources_win.cpp version)
 target_compile_definitions(tst_resources_win PRIVATE KORVANE_EXE="$<TARGET_FILE:korvane>"
   KORVANE_BOARD_EXE="$<TARGET_FILE:korvane-board>" KORVANE_VERSION="${PROJECT_VERSION}")

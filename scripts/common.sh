@@ -72,9 +72,10 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libcur
 RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-extra)
 # The tests (a real X server for the program as a process and for real input,
 # a session and accessibility bus for what screen readers are sent, and the
-# loopback namespace's tools) and the fuzzers' compiler.
+# loopback namespace's tools, a window manager and a silent board to close the program
+# under) and the fuzzers' compiler.
 TEST_PACKAGES=(qt6-qpa-plugins fonts-dejavu-extra xvfb xauth xdotool dbus at-spi2-core iproute2 util-linux
-  clang-14 libclang-rt-14-dev)
+  clang-14 libclang-rt-14-dev openbox wmctrl python3)
 # The Windows build: the cross compiler, what building Qt and libcurl from
 # Debian's sources takes, Wine and its fonts, NSIS for the installer, and
 # what the test of the download runs.

@@ -12,8 +12,6 @@ Q_DECLARE_METATYPE(QList<Qt::Key>)
 
 namespace {
 
-const QRect kCommandsBox(15, 125, 450, 445);
-const QRect kRemoteBox(15, 125, 450, 443);
 
 } // namespace
 
@@ -150,8 +148,6 @@ private:
         QCOMPARE(m_form->tabs->currentIndex(), selected);
         QCOMPARE(m_commands->isVisible(), selected == 0);
         QCOMPARE(m_remote->isVisible(), selected == 1);
-        QCOMPARE(m_commands->geometry(), kCommandsBox);
-        QCOMPARE(m_remote->geometry(), kRemoteBox);
     }
 
     std::unique_ptr<TestHttpServer> m_server;

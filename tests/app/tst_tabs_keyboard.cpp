@@ -223,6 +223,54 @@ private slots:
         QVERIFY(!m_form->find<QWidget>("remotePage")->isVisible());
     }
 
+    // The page turned to by keyboard takes the focus: its first control the
+    // first time, then the one that had it when the page was left.
+    void ctrlTabPutsTheFocusInThePage()
+    {
+        const auto turn = [](Qt::KeyboardModifiers modifiers) {
+            QTest::keyClick(QApplication::focusWidget(), modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab,
+                            modifiers);
+        };
+        m_form->host->setFocus(Qt::TabFocusReason);
+        turn(Qt::ControlModifier);
+        QVERIFY2(m_form->find<QWidget>("remotePage")->isAncestorOf(QApplication::focusWidget()), qPrintable(focused()));
+        turn(Qt::ControlModifier);
+        QCOMPARE(focused(), QStringLiteral("refreshRecord"));
+        m_form->find<QWidget>("functionName")->setFocus(Qt::TabFocusReason);
+        turn(Qt::ControlModifier);
+        QCOMPARE(focused(), QStringLiteral("logList"));
+        turn(Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(focused(), QStringLiteral("functionName"));
+        turn(Qt::ControlModifier | Qt::ShiftModifier);
+        turn(Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY2(m_form->find<QWidget>("commandsPage")->isAncestorOf(QApplication::focusWidget()), qPrintable(focused()));
+    }
+
+    // On the pages of lists and views, a view keeps the arrows it declines at
+    // its edges, instead of the window turning them into focus steps.
+    void aViewKeepsItsArrowsAtItsEdges_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("the variables") << 2 << "variableTable";
+        QTest::newRow("the log") << 3 << "logList";
+        QTest::newRow("the log's reply") << 3 << "logReply";
+    }
+    void aViewKeepsItsArrowsAtItsEdges()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, view);
+        m_form->tabs->setCurrentIndex(tab);
+        QWidget *w = m_form->find<QWidget>(view);
+        QVERIFY(w && w->isVisible());
+        w->setFocus(Qt::TabFocusReason);
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Left,
+                            Qt::Key_PageUp}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(focused(), view);
+        }
+    }
+
 private:
     QWidget *widgetNamed(const QString &name) const
     {

@@ -2,8 +2,7 @@
 
 #include <QTest>
 
-// The window is the user's to move and size once it is open; its controls
-// stay where they are whatever the window's size.
+// The window is the user's to move and size once it is open.
 class WindowTest : public QObject
 {
     Q_OBJECT
@@ -18,18 +17,6 @@ private slots:
         w.window->showMinimized();
         w.window->showNormal();
         QCOMPARE(w.window->geometry(), placed);
-    }
-
-    void resizingMovesAndStretchesNothing()
-    {
-        RunningWindow w;
-        const QRect host = w.host->geometry();
-        const QRect tabs = w.tabs->geometry();
-        w.window->resize(900, 900);
-        QCOMPARE(w.host->geometry(), host);
-        QCOMPARE(w.tabs->geometry(), tabs);
-        w.window->resize(200, 200);
-        QCOMPARE(w.tabs->geometry(), tabs);
     }
 };
 

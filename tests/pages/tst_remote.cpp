@@ -14,62 +14,62 @@ namespace {
 
 // The keypad table written out a second time, so that a slip in the
 // page's own copy shows up as a failure.
+// Where each key sits is the picture's to show (test_start_picture).
 struct ExpectedKey {
     const char *caption;
-    int left, top, width, height;
     const char *code;
 };
 
 const ExpectedKey kExpected[] = {
-    {"TV/RAD", 20, 40, 55, 20, "20DF0FF0"},     // 1
-    {"RATIO", 75, 40, 55, 20, "20DF9E61"},      // 2
-    {"INPUT", 130, 40, 55, 20, "20DFD02F"},     // 3
-    {"AV/MODE", 185, 40, 70, 20, "20DF0CF3"},   // 4
-    {"3", 180, 61, 75, 20, "20DFC837"},         // 5
-    {"1", 20, 61, 75, 20, "20DF8877"},          // 6
-    {"2", 100, 61, 75, 20, "20DF48B7"},         // 7
-    {"6", 180, 81, 75, 20, "20DF6897"},         // 8
-    {"4", 20, 81, 75, 20, "20DF28D7"},          // 9
-    {"5", 100, 81, 75, 20, "20DFA857"},         // 10
-    {"9", 180, 101, 75, 20, "20DF9867"},        // 11
-    {"7", 20, 101, 75, 20, "20DFE817"},         // 12
-    {"8", 100, 101, 75, 20, "20DF18E7"},        // 13
-    {"Q.VIEW", 180, 121, 75, 20, "20DF58A7"},   // 14
-    {"LIST", 20, 121, 75, 20, "20DFCA35"},      // 15
-    {"0", 100, 121, 75, 20, "20DF08F7"},        // 16
-    {"FAV", 100, 141, 75, 20, "20DF7887"},      // 17
-    {"3D", 100, 163, 75, 20, "20DF3BC4"},       // 18
-    {"MUTE", 100, 185, 75, 20, "20DF906F"},     // 19
-    {"INFO", 100, 216, 75, 20, "20DF55AA"},     // 20
-    {"^", 100, 238, 75, 20, "20DF02FD"},        // 21
-    {">", 180, 259, 75, 20, "20DF609F"},        // 22
-    {"<", 20, 259, 75, 20, "20DFE01F"},         // 23
-    {"OK", 100, 259, 75, 20, "20DF22DD"},       // 24
-    {"v", 100, 280, 75, 20, "20DF827D"},        // 25
-    {"SETTINGS", 20, 216, 75, 20, "20DFC23D"},  // 26
-    {"Q.MENU", 180, 216, 75, 20, "20DFA25D"},   // 27
-    {"EXIT", 180, 301, 75, 20, "20DFDA25"},     // 28
-    {"BACK", 20, 301, 75, 20, "20DF14EB"},      // 29
-    {"GUIDE", 100, 301, 75, 20, "20DFD52A"},    // 30
-    {"*", 20, 328, 55, 20, "20DF4EB1"},         // 31
-    {"**", 80, 328, 55, 20, "20DF8E71"},        // 32
-    {"***", 140, 328, 55, 20, "20DFC639"},      // 33
-    {"****", 200, 328, 55, 20, "20DF8679"},     // 34
-    {"^", 180, 141, 75, 30, "20DF00FF"},        // 35
-    {"", 180, 170, 75, 35, "20DF807F"},         // 36
-    {"^", 20, 141, 75, 30, "20DF40BF"},         // 37
-    {"", 20, 170, 75, 35, "20DFC03F"},          // 38
-    {"SUBTITLE", 180, 353, 75, 20, "20DF9C63"}, // 39
-    {"TEXT", 20, 353, 75, 20, "20DF04FB"},      // 40
-    {"T.OPT", 100, 353, 75, 20, "20DF847B"},    // 41
-    {"=", 180, 374, 75, 20, "20DF5DA2"},        // 42
-    {"", 20, 374, 75, 20, "20DF8D72"},          // 43
-    {">", 100, 374, 75, 20, "20DF0DF2"},        // 44
-    {"SIMPLINK", 180, 396, 75, 20, "20DF7E81"}, // 45
-    {"<<", 20, 396, 75, 20, "20DFF10E"},        // 46
-    {">>", 100, 396, 75, 20, "20DF718E"},       // 47
-    {"AD", 20, 418, 75, 20, "20DF8976"},        // 48
-    {"( I )", 25, 15, 75, 20, "20DF10EF"},      // 49
+    {"TV/RAD", "20DF0FF0"},     // 1
+    {"RATIO", "20DF9E61"},      // 2
+    {"INPUT", "20DFD02F"},     // 3
+    {"AV/MODE", "20DF0CF3"},   // 4
+    {"3", "20DFC837"},         // 5
+    {"1", "20DF8877"},          // 6
+    {"2", "20DF48B7"},         // 7
+    {"6", "20DF6897"},         // 8
+    {"4", "20DF28D7"},          // 9
+    {"5", "20DFA857"},         // 10
+    {"9", "20DF9867"},        // 11
+    {"7", "20DFE817"},         // 12
+    {"8", "20DF18E7"},        // 13
+    {"Q.VIEW", "20DF58A7"},   // 14
+    {"LIST", "20DFCA35"},      // 15
+    {"0", "20DF08F7"},        // 16
+    {"FAV", "20DF7887"},      // 17
+    {"3D", "20DF3BC4"},       // 18
+    {"MUTE", "20DF906F"},     // 19
+    {"INFO", "20DF55AA"},     // 20
+    {"^", "20DF02FD"},        // 21
+    {">", "20DF609F"},        // 22
+    {"<", "20DFE01F"},         // 23
+    {"OK", "20DF22DD"},       // 24
+    {"v", "20DF827D"},        // 25
+    {"SETTINGS", "20DFC23D"},  // 26
+    {"Q.MENU", "20DFA25D"},   // 27
+    {"EXIT", "20DFDA25"},     // 28
+    {"BACK", "20DF14EB"},      // 29
+    {"GUIDE", "20DFD52A"},    // 30
+    {"*", "20DF4EB1"},         // 31
+    {"**", "20DF8E71"},        // 32
+    {"***", "20DFC639"},      // 33
+    {"****", "20DF8679"},     // 34
+    {"^", "20DF00FF"},        // 35
+    {"", "20DF807F"},         // 36
+    {"^", "20DF40BF"},         // 37
+    {"", "20DFC03F"},          // 38
+    {"SUBTITLE", "20DF9C63"}, // 39
+    {"TEXT", "20DF04FB"},      // 40
+    {"T.OPT", "20DF847B"},    // 41
+    {"=", "20DF5DA2"},        // 42
+    {"", "20DF8D72"},          // 43
+    {">", "20DF0DF2"},        // 44
+    {"SIMPLINK", "20DF7E81"}, // 45
+    {"<<", "20DFF10E"},        // 46
+    {">>", "20DF718E"},       // 47
+    {"AD", "20DF8976"},        // 48
+    {"( I )", "20DF10EF"},      // 49
 };
 
 // Worked out by hand, not by the conversion under test.
@@ -156,7 +156,6 @@ void TestRemote::eachKeySendsItsCodeInDecimal_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<bool>("red");
     QTest::addColumn<QByteArray>("path");
 
@@ -167,7 +166,7 @@ void TestRemote::eachKeySendsItsCodeInDecimal_data()
         QVERIFY(ok);
         const QByteArray path = kHandWorked.value(n, "/irc?volume=" + QByteArray::number(code));
         QTest::addRow("key%d %s", n, k.caption)
-            << n << QString::fromUtf8(k.caption) << QRect(k.left, k.top, k.width, k.height)
+            << n << QString::fromUtf8(k.caption)
             << (n == 31) << path;
     }
 }
@@ -176,16 +175,13 @@ void TestRemote::eachKeySendsItsCodeInDecimal()
 {
     QFETCH(int, number);
     QFETCH(QString, caption);
-    QFETCH(QRect, geometry);
     QFETCH(bool, red);
     QFETCH(QByteArray, path);
 
     openRemotePage();
-    QCOMPARE(m_page->geometry(), QRect(15, 125, 450, 443));
     QPushButton *k = key(number);
     QVERIFY(k);
     QCOMPARE(k->parentWidget(), m_page);
-    QCOMPARE(k->geometry(), geometry);
     QCOMPARE(k->text(), caption);
     // A point on the face, clear of the frame and of the centred caption.
     const QColor face = k->grab().toImage().pixelColor(6, k->height() / 2);

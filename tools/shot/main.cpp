@@ -48,6 +48,19 @@ T *find(QWidget *window, const char *objectName)
     return window->findChild<T *>(QString::fromLatin1(objectName));
 }
 
+// Until every request the window queued has ended.
+bool settle(MainWindow &window)
+{
+    RequestQueue *queue = window.requests();
+    const QDeadlineTimer deadline(20'000);
+    while (!queue->isIdle()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
 // What a user with the example sketch does first: "Тест", the board's
 // record, both variables, led with 1. Every click waits for its exchange.
 bool clickThrough(MainWindow &window, quint16 port)
@@ -65,6 +78,8 @@ bool clickThrough(MainWindow &window, quint16 port)
     portBox->setText(QString::number(port));
     find<QPushButton>(&window, "testButton")->click();
     find<QPushButton>(&window, "refreshRecord")->click();
+    if (!settle(window))
+        return false;
     for (int row = 0; row < variables->rowCount(); ++row) {
         variables->setCurrentCell(row, 0);
         find<QPushButton>(&window, "readVariable")->click();
@@ -72,7 +87,7 @@ bool clickThrough(MainWindow &window, quint16 port)
     function->setText(QStringLiteral("led"));
     params->setText(QStringLiteral("1"));
     find<QPushButton>(&window, "callFunction")->click();
-    return variables->rowCount() == 2;
+    return settle(window) && variables->rowCount() == 2;
 }
 
 } // namespace
