@@ -61,7 +61,7 @@ private slots:
         m_form->host->setFocus();
         for (int tab : clicks)
             QTest::mouseClick(m_bar, Qt::LeftButton, {}, m_bar->tabRect(tab).center());
-            QVERIFY(m_form->settle());
+        QVERIFY(m_form->settle());
         checkOnlyPageShown(selected);
         QCOMPARE(QApplication::focusWidget(), m_form->host);
         QCOMPARE(m_server->requestCount(), 0);
@@ -84,7 +84,7 @@ private slots:
         m_bar->setFocus(Qt::TabFocusReason);
         for (Qt::Key key : keys)
             QTest::keyClick(QApplication::focusWidget(), key);
-            QVERIFY(m_form->settle());
+        QVERIFY(m_form->settle());
         checkOnlyPageShown(selected);
         QCOMPARE(QApplication::focusWidget(), m_bar);
     }
