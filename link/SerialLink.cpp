@@ -4,7 +4,9 @@
 #include <QTimer>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -39,6 +41,20 @@ QString missingGroup(const QString &path)
 }
 #endif
 
+// Whether the line is really gone. QSerialPort reports a read that finds
+// nothing (a notification whose bytes a flush took) as a resource error
+// too, and a hung-up line may read as an end of file with any errno.
+bool lineGone(const QSerialPort &port)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(port);
+    return true;
+#else
+    pollfd p{int(port.handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+#endif
+}
+
 // Why `path` did not open, in words, with the remedy where there is one.
 QString openFailure(const QSerialPort &port, const QString &path, qint32 baud)
 {
@@ -49,7 +65,7 @@ QString openFailure(const QSerialPort &port, const QString &path, qint32 baud)
 #ifndef Q_OS_WIN
         // QSerialPort says the same of a port it may not open and of one
         // another program has locked.
-        if (::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0) {
+        if (::faccessat(AT_FDCWD, path.toLocal8Bit().constData(), R_OK | W_OK, AT_EACCESS) != 0) {
             const QString group = missingGroup(path);
             if (group.isEmpty())
                 return QStringLiteral("нет доступа к %1").arg(path);
@@ -244,6 +260,11 @@ void SerialLink::failed(quint64 opening)
 {
     if (opening != m_opening || !m_port->isOpen())
         return;
+    if (!lineGone(*m_port)) {
+        // Reading again turns the port's notifications back on.
+        m_port->clearError();
+        return arrived();
+    }
     closePort();
     if (m_job)
         end(Serial::Failure::Closed);
