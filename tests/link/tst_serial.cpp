@@ -354,14 +354,22 @@ void SerialTest::namesTheGroupThatMayOpenAPort()
         QSKIP("no group dialout here");
     ScriptedBoard board(echo);
     const QByteArray path = board.path.toLocal8Bit();
-    QVERIFY(::chown(path.constData(), 0, dialout->gr_gid) == 0 && ::chmod(path.constData(), 0660) == 0);
+    // In a user namespace of our own, root owns no such group.
+    if (::chown(path.constData(), 0, dialout->gr_gid) != 0 || ::chmod(path.constData(), 0660) != 0)
+        QSKIP("the line cannot be given to dialout here");
 
     std::vector<gid_t> groups(std::max(0, ::getgroups(0, nullptr)));
     groups.resize(std::max(0, ::getgroups(int(groups.size()), groups.data())));
-    QVERIFY(::setgroups(0, nullptr) == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0);
-    RequestQueue queue(shortLimits());
-    const QString text = command(queue, board.path, QStringLiteral("/")).text;
-    QVERIFY(::seteuid(0) == 0 && ::setegid(0) == 0 && ::setgroups(groups.size(), groups.data()) == 0);
+    const gid_t egid = ::getegid();
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    QString text;
+    if (dropped) {
+        RequestQueue queue(shortLimits());
+        text = command(queue, board.path, QStringLiteral("/")).text;
+    }
+    QVERIFY(::seteuid(0) == 0 && ::setegid(egid) == 0 && ::setgroups(groups.size(), groups.data()) == 0);
+    if (!dropped)
+        QSKIP("no other user to be here");
     QCOMPARE(text, QStringLiteral("нет доступа к %1: добавьте себя в группу dialout и войдите снова").arg(board.path));
 }
 
