@@ -21,6 +21,7 @@ run_isolated xvfb-run -a "$BENCH/repaint/bench_repaint"
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/growth/bench_growth"
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/log/bench_log"
 run_isolated "$BENCH/board/bench_board"
+run_isolated "$BENCH/serial/bench_serial"
 # At the window's own time-outs: about three minutes.
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/freezes/bench_freezes"
 # The probe's own benchmark, per socket kind; it makes a namespace of its own too.
