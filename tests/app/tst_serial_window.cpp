@@ -4,7 +4,9 @@
 #include "widgets/StatusLine.h"
 
 #include <QElapsedTimer>
+#include <QAction>
 #include <QGroupBox>
+#include <QSerialPort>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -120,6 +122,8 @@ private slots:
     void answersAsOverHttp();
     void sendsOneCommandAtATimeInTheOrderAsked();
     void testAsksForTheRecord();
+    void aLogRowSendsAgainToItsPort();
+    void thePortIsLetGoWhenTheBoxesNameAnother();
     void aPulledCableEndsTheCommandAndLosesNoRow();
     void saysWhyNothingCame_data();
     void saysWhyNothingCame();
@@ -229,6 +233,39 @@ void SerialWindowTest::testAsksForTheRecord()
     QCOMPARE(page->title(), QStringLiteral("Плата ") + board.where);
     QCOMPARE(page->findChild<QTableWidget *>(QStringLiteral("variableTable"))->rowCount(), 2);
     QCOMPARE(logRows(w).value(0), QStringLiteral("serial:") + board.where + QStringLiteral(" | ответ"));
+}
+
+void SerialWindowTest::aLogRowSendsAgainToItsPort()
+{
+    SimulatedBoard board({"--serial"});
+    RunningWindow w(shortLimits());
+    pointAtPort(w, board.where);
+    QTest::mouseClick(under(w, QStringLiteral("gpioRow4"), QStringLiteral("write1")), Qt::LeftButton);
+    QVERIFY(w.settle());
+    QCOMPARE(logRows(w).size(), 1);
+    auto *list = w.find<QGroupBox>(QStringLiteral("logPage"))->findChild<QTreeView *>(QStringLiteral("logList"));
+    list->setCurrentIndex(list->model()->index(0, LogModel::Request));
+    list->findChild<QAction *>(QStringLiteral("resend"))->trigger();
+    QVERIFY(w.settle());
+    const QString row = QStringLiteral("serial:") + board.where + QStringLiteral(" /digital/4/1 | ответ");
+    QCOMPARE(logRows(w), (QStringList{row, row}));
+    QTRY_COMPARE(board.log(), QByteArray("\\x0D\\x0D\n/digital/4/1\\x0D\n/digital/4/1\\x0D\n"));
+}
+
+// Once the host box names another board, another program may open the port.
+void SerialWindowTest::thePortIsLetGoWhenTheBoxesNameAnother()
+{
+    ScriptedBoard board(ScriptedBoard::recordOnly);
+    RunningWindow w(shortLimits());
+    pointAtPort(w, board.path);
+    QTest::mouseClick(w.testButton, Qt::LeftButton);
+    QVERIFY(w.settle());
+    QVERIFY(w.reply->text().startsWith(u'{'));
+    QSerialPort other(board.path);
+    QVERIFY(!other.open(QIODevice::ReadWrite));
+    RunningWindow::retype(w.host, QStringLiteral("127.0.0.1"));
+    // Evaluated again once true: an open port counts.
+    QTRY_VERIFY(other.isOpen() || other.open(QIODevice::ReadWrite));
 }
 
 // The board goes mid-reply (the simulator killed once it has the command):
