@@ -279,7 +279,7 @@ void SerialTest::cutsALineAtItsLimit()
             return ScriptedBoard::Answer{QByteArray(size, 'v') + "\r\n"};
         return echo(arrived);
     });
-    RequestQueue queue(shortLimits());
+    RequestQueue queue; // the program's own limits: 16 MiB takes its time under a sanitizer
     const Outcome big = command(queue, board.path, QStringLiteral("/big"));
     QCOMPARE(big.text, outcome);
     QCOMPARE(big.result.reply.size(), kept);
