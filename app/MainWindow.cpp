@@ -222,9 +222,8 @@ BoardRequest *MainWindow::sendPath(const QString &path)
 
 // The URL box's own text, or a log row's again: a command to a serial port
 // as the box shows one ("serial:PORT PATH"), else a GET.
-BoardRequest *MainWindow::sendText(const QString &text)
+BoardRequest *MainWindow::sendText(const QString &url)
 {
-    const QString url = asUrlBoxHolds(text);
     if (const std::optional<Serial::Target> target = Serial::parseTarget(url))
         return sendSerial(target->port, target->path);
     return m_queue->get(url);
@@ -257,7 +256,7 @@ QString MainWindow::asUrlBoxHolds(QString url) const
 // "Повторить" in the log: the URL goes out again through the URL box.
 void MainWindow::resend(const QString &url)
 {
-    sendText(url);
+    sendText(asUrlBoxHolds(url));
 }
 
 void MainWindow::testLink()

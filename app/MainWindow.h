@@ -55,7 +55,7 @@ protected:
 
 private:
     QString asUrlBoxHolds(QString url) const;
-    BoardRequest *sendText(const QString &text);
+    BoardRequest *sendText(const QString &url);
     BoardRequest *sendSerial(const QString &port, const QString &path);
     void keepChosenPort();
     void resend(const QString &url);
