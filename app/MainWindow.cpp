@@ -134,16 +134,24 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     connect(m_commandsPage, &CommandsPage::pathRequested, this, &MainWindow::sendPath);
     connect(m_remotePage, &RemotePage::pathRequested, this, &MainWindow::sendPath);
     connect(m_logPage, &LogPage::resendRequested, this, &MainWindow::resend);
+    // The log reads the rows sent to the board the boxes name by their path alone.
+    for (QLineEdit *box : {m_hostBox, m_portBox})
+        connect(box, &QLineEdit::textChanged, m_logPage, [this] { m_logPage->setCurrentBoard(baseUrl()); });
+    m_logPage->setCurrentBoard(baseUrl());
 
     connect(m_queue, &RequestQueue::started, this, &MainWindow::requestStarted);
     connect(m_queue, &RequestQueue::finished, this, &MainWindow::requestFinished);
+    // Once the wait is said, the count behind it is kept up to date.
     connect(m_queue, &RequestQueue::waitingChanged, this, [this] {
-        if (m_queue->running() && !m_waitTimer->isActive())
+        if (m_waitShown)
             showWaiting();
     });
     m_waitTimer->setSingleShot(true);
     m_waitTimer->setInterval(kWaitShownAfterMs);
-    connect(m_waitTimer, &QTimer::timeout, this, &MainWindow::showWaiting);
+    connect(m_waitTimer, &QTimer::timeout, this, [this] {
+        m_waitShown = true;
+        showWaiting();
+    });
     connect(m_status, &StatusLine::clicked, this, [this] {
         m_tabs->setCurrentIndex(3); // "Журнал"
         m_logPage->showEntry(m_failureLogNumber);
@@ -291,6 +299,7 @@ void MainWindow::stopRequests()
 
 void MainWindow::requestStarted(BoardRequest *request)
 {
+    m_waitShown = false;
     m_waitTimer->start();
     if (request->kind() == BoardRequest::Kind::Probe || m_typed.contains(request))
         return;
@@ -304,6 +313,7 @@ void MainWindow::requestFinished(BoardRequest *request)
 {
     const bool typed = m_typed.remove(request);
     const bool taken = m_takenByPage.remove(request);
+    m_waitShown = false;
     if (m_queue->isIdle())
         m_waitTimer->stop();
 
@@ -399,6 +409,7 @@ qint64 MainWindow::logExchange(const BoardRequest *request)
     entry.time = QDateTime::currentDateTime().addMSecs(-result.elapsed.count() / 1000);
     entry.kind = LogEntry::Kind::Exchange;
     entry.url = request->url();
+    entry.sent = request->isStarted() && result.failure != Http::Failure::BadUrl;
     entry.answered = result.opened;
     entry.status = int(result.status);
     entry.outcome = Http::outcomeText(result, m_queue->settings().http);

@@ -98,6 +98,7 @@ private:
     // Serial commands whose rate the port box did not give: its text then.
     QHash<const BoardRequest *, QString> m_guessedBaud;
     QHash<const QWidget *, QPointer<QWidget>> m_pageFocus; // where the focus was on each page
-    qint64 m_failureLogNumber = -1; // the log row the status line tells of
+    qint64 m_failureLogNumber = -1;
+    bool m_waitShown = false; // the status line says what the running request waits for // the log row the status line tells of
     bool m_fitted = false;
 };

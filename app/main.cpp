@@ -19,6 +19,9 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // Before QApplication, which needs a display.
+    if (const std::optional<int> status = answerCommandLine(arguments))
+        return *status;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     return runProgram(arguments);

@@ -18,6 +18,8 @@ as_root() {
 # or sudo, says what to run as root and stops: the build itself stays the
 # user's, and a build/ made by root would stand in the way of the next run.
 # KORVANE_RERUN names the command to run again (default: this script).
+# apt's own output (a first run's is some 900 lines of it) goes to a log in
+# the build directory; the terminal gets one line per step.
 need_packages() {
   local missing=() pkg
   for pkg in $(printf '%s\n' "$@" | awk '!seen[$0]++'); do
@@ -33,11 +35,40 @@ need_packages() {
     } >&2
     exit 1
   fi
-  echo "Installing: ${missing[*]}"
-  heartbeat_start "installing ${#missing[@]} packages"
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Written by us, not by root, so that the build directory stays ours.
+  mkdir -p "$BUILD"
+  APT_LOG=$BUILD/apt.log
+  : > "$APT_LOG"
+  echo "Installing ${#missing[@]} package$([ ${#missing[@]} -eq 1 ] || echo s): ${missing[*]}"
+  echo "  apt's output goes to $APT_LOG"
+  # Asks for the password here, before the output goes to the log.
+  [ "$(id -u)" -eq 0 ] || sudo -v
+  apt_step "1/3 updating the package lists" update
+  apt_step "2/3 downloading" install -y --no-install-recommends --download-only "${missing[@]}"
+  apt_step "3/3 unpacking and setting up" install -y --no-install-recommends "${missing[@]}"
+}
+
+# apt_step LABEL ARGS...: one apt-get run as root, its output appended to
+# APT_LOG; on failure says so with its last lines and the log's name, and stops.
+apt_step() {
+  local label=$1 rc=0
+  shift
+  echo "  $label"
+  heartbeat_start "$label"
+  {
+    echo "# apt-get $*"
+    # Waits for a lock held by another apt (unattended upgrades, another
+    # user's run) rather than failing at once.
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+  } >>"$APT_LOG" 2>&1 </dev/null || rc=$?
   heartbeat_stop
+  [ "$rc" -eq 0 ] && return 0
+  {
+    echo "error: ${label#*/* } failed: apt-get exited with $rc. Its last lines:"
+    tail -n 8 "$APT_LOG" | sed 's/^/    /'
+    echo "apt's full output: $APT_LOG"
+  } >&2
+  exit 1
 }
 
 # heartbeat_start LABEL [LOG]: until heartbeat_stop, a line every 30 s that
@@ -71,11 +102,12 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libcur
 # Running the window on X, in a face as narrow as the one it was drawn in.
 RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-extra)
 # The tests (a real X server for the program as a process and for real input,
-# a session and accessibility bus for what screen readers are sent, and the
-# loopback namespace's tools, a window manager and a silent board to close the program
-# under) and the fuzzers' compiler.
+# a session and accessibility bus for what screen readers are sent, the
+# loopback namespace's tools, curl, which runs the log's copied command line,
+# and a window manager and a silent board to close the program under) and the
+# fuzzers' compiler.
 TEST_PACKAGES=(qt6-qpa-plugins fonts-dejavu-extra xvfb xauth xdotool dbus at-spi2-core iproute2 util-linux
-  clang-14 libclang-rt-14-dev openbox wmctrl python3)
+  curl clang-14 libclang-rt-14-dev openbox wmctrl python3)
 # The Windows build: the cross compiler, what building Qt and libcurl from
 # Debian's sources takes, Wine and its fonts, NSIS for the installer, and
 # what the test of the download runs.

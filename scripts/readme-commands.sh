@@ -7,8 +7,11 @@
 source "$(dirname "$0")/common.sh"
 cd "$ROOT"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# grep -q stops reading at its first match, and under pipefail the writer
+# it leaves behind fails the pipe: this one reads to the end.
+has() { grep "$@" >/dev/null; }
 # Neither symbols nor debugging sections: what a stripped program keeps.
-stripped() { ! readelf -S "$1" | grep -qE '\.(symtab|debug_info) '; }
+stripped() { ! readelf -S "$1" | has -E '\.(symtab|debug_info) '; }
 
 # ./build-and-run.sh: the window comes up and stays (offscreen, for 5 s).
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
@@ -40,14 +43,19 @@ for size in 16 24 32 48 64 128 256; do
 done
 [ -f "$home/.local/share/applications/korvane.desktop" ] || fail "no desktop entry"
 [ ! -e "$home/.local/lib/sysctl.d" ] || fail "the system's ping range file went into ~/.local"
-echo "PASS: cmake --install build --prefix ~/.local: stripped programs, desktop entry, icons 16 to 256"
+# As from a text console: no display.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$home/.local/bin/korvane" --version) ||
+  fail "~/.local/bin/korvane --version failed without a display"
+[[ $version == "korvane "[0-9]* ]] || fail "~/.local/bin/korvane --version printed: $version"
+zcat "$home/.local/share/man/man1/korvane.1.gz" | has '^\.B \\-\\-help$' || fail "the manual page lists no --help"
+echo "PASS: cmake --install build --prefix ~/.local: stripped programs, desktop entry, icons 16 to 256, $version"
 
 rm -f build/korvane_*.deb
 (cd build && cpack -G DEB) >/dev/null
 deb=$(ls build/korvane_*.deb)
-dpkg-deb -c "$deb" | grep -q ' \./usr/lib/sysctl\.d/60-korvane-ping\.conf$' || fail "the .deb lacks its ping range file"
-dpkg-deb -I "$deb" | grep -qE '^ +[0-9]+ bytes, +[0-9]+ lines +\* +postinst ' || fail "the .deb lacks its postinst"
-dpkg-deb -I "$deb" | grep -qE '^ +[0-9]+ bytes, +[0-9]+ lines +\* +postrm ' || fail "the .deb lacks its postrm"
+dpkg-deb -c "$deb" | has ' \./usr/lib/sysctl\.d/60-korvane-ping\.conf$' || fail "the .deb lacks its ping range file"
+dpkg-deb -I "$deb" | has -E '^ +[0-9]+ bytes, +[0-9]+ lines +\* +postinst ' || fail "the .deb lacks its postinst"
+dpkg-deb -I "$deb" | has -E '^ +[0-9]+ bytes, +[0-9]+ lines +\* +postrm ' || fail "the .deb lacks its postrm"
 unpacked=$(mktemp -d)
 dpkg-deb -x "$deb" "$unpacked"
 stripped "$unpacked/usr/bin/korvane" && stripped "$unpacked/usr/bin/korvane-board" || fail "the .deb's programs are not stripped"
@@ -55,7 +63,7 @@ grep -qF 'GNU General Public License version 3: /usr/share/common-licenses/GPL-3
   fail "the .deb's copyright file does not say that korvane is under the GPL version 3"
 rm -rf "$unpacked"
 for library in libqt6charts6 libqt6serialport6; do
-  dpkg-deb -f "$deb" Depends | grep -qw "$library" || fail "the .deb does not depend on $library"
+  dpkg-deb -f "$deb" Depends | has -w "$library" || fail "the .deb does not depend on $library"
 done
 echo "PASS: (cd build && cpack -G DEB): $(basename "$deb") with the ping range file and its scripts," \
   "its licence said, Qt Charts and Qt Serial Port depended on"

@@ -1,5 +1,6 @@
 #include "widgets/Controls.h"
 
+#include "widgets/UndoBound.h"
 #include "widgets/WholeTextValidator.h"
 
 #include <QLineEdit>
@@ -17,6 +18,7 @@ QLineEdit *addEditBox(QWidget *parent, const QRect &geometry, const QString &tex
     auto *box = new QLineEdit(parent);
     box->setValidator(new WholeTextValidator(box));
     box->setText(text);
+    new UndoBound(box);
     box->setGeometry(geometry);
     return box;
 }

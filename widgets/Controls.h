@@ -11,5 +11,6 @@ class QWidget;
 
 QPushButton *addButton(QWidget *parent, const QRect &geometry, const QString &caption);
 
-// A line edit whose text stays whole however it gets there (WholeTextValidator).
+// A line edit whose text stays whole however it gets there (WholeTextValidator)
+// and whose undo history stays bounded (UndoBound).
 QLineEdit *addEditBox(QWidget *parent, const QRect &geometry, const QString &text);

@@ -1,6 +1,6 @@
-// The window's longest freeze for each way a board (or its name server) can
-// fail: the wall time of one click's blocking call, at the window's own
-// time-outs (5 s connect, 10 s without a byte, 60 s in all, 5 s for the
+// How long a request waits for each way a board (or its name server) can
+// fail, while the window stays free to use: the wall time from one click to
+// the request's end, at the window's own time-outs (5 s connect, 10 s without a byte, 60 s in all, 5 s for the
 // probe's lookup), and whether the reply box kept its reply. Everything
 // runs on 127.0.0.1; the name server cases need a network and mount
 // namespace of their own and are left out where none can be had.
@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
             ns.emplace(LoopbackOnly::Setup{});
             resolver.emplace();
             if (!ns->ready() || !resolver->ready()) {
-                std::printf("freeze, %s: skipped (no namespace of our own)\n", fault.name);
+                std::printf("failing board, %s: skipped (no namespace of our own)\n", fault.name);
                 continue;
             }
         }
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
         form.settle(120s);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const QString shown = form.reply->text();
-        std::printf("freeze, %s: %.2f s; reply box %s\n", fault.name, s,
+        std::printf("failing board, %s: request ended after %.2f s; reply box %s\n", fault.name, s,
                     shown == QStringLiteral("kept") ? "kept its reply"
                                                     : qPrintable(QStringLiteral("shows %1 characters").arg(shown.size())));
         std::fflush(stdout);

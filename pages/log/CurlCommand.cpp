@@ -8,9 +8,12 @@ namespace {
 
 // The URL as the window puts it in the request line: control characters,
 // space, DEL and non-ASCII percent-encoded, the rest as typed. curl would
-// refuse a space and send other bytes raw.
+// refuse a space and send other bytes raw. A high surrogate at the very end
+// is half a character cut off, which the window drops too.
 QString asOnTheWire(QString url)
 {
+    if (!url.isEmpty() && url.back().isHighSurrogate())
+        url.chop(1);
     for (qsizetype i = 0; i < url.size(); ++i) {
         if (url[i].isHighSurrogate() && i + 1 < url.size() && url[i + 1].isLowSurrogate())
             ++i;
@@ -43,6 +46,9 @@ QString CurlCommand::forUrl(const QString &url)
     const Http::Options options;
     const QStringList words = {
         QStringLiteral("curl"),
+        // curl would expand {a,b} and [1-20] into several requests, and take
+        // a URL that begins with "-" for an option.
+        QStringLiteral("--globoff"),
         QStringLiteral("--path-as-is"),
         QStringLiteral("--proto"), shellQuoted(QStringLiteral("=http,https")),
         QStringLiteral("-L"),
@@ -50,7 +56,7 @@ QString CurlCommand::forUrl(const QString &url)
         QStringLiteral("-A"), shellQuoted(QString::fromLatin1(Http::kAgent)),
         QStringLiteral("-H"), shellQuoted(QStringLiteral("Cache-Control: no-cache")),
         QStringLiteral("-H"), shellQuoted(QStringLiteral("Pragma: no-cache")),
-        shellQuoted(asOnTheWire(url)),
+        QStringLiteral("--url"), shellQuoted(asOnTheWire(url)),
     };
     return words.join(u' ');
 }

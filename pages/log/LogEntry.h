@@ -14,6 +14,9 @@ struct LogEntry {
     QDateTime time; // when it started
     Kind kind = Kind::Exchange;
     QString url;     // exchange: the URL as the URL box held it
+    // Exchange: the request went out to the board, so that curl may repeat
+    // it; not one refused as a bad URL or dropped before it left.
+    bool sent = false;
     QString host;    // probe: the host box's text
     QString address; // probe: the address it resolved to, empty if none
     bool answered = false; // a reply came / the echo came in time

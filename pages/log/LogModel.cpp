@@ -87,14 +87,27 @@ QString LogModel::requestText(int row) const
     return text;
 }
 
-QString LogModel::spoken(int row) const
+void LogModel::setCurrentBoard(const QString &baseUrl)
+{
+    if (baseUrl == m_board)
+        return;
+    m_board = baseUrl;
+    if (!m_rows.empty())
+        emit dataChanged(index(0, Request), index(rowCount() - 1, Request), {Qt::AccessibleTextRole});
+}
+
+QString LogModel::spokenRequest(int row) const
 {
     const LogEntry &e = entry(row);
-    QStringList parts = {requestText(row), e.outcome, e.time.toString(QStringLiteral("HH:mm:ss"))};
-    if (e.kind == LogEntry::Kind::Exchange)
-        parts << QStringLiteral("%1 байт").arg(russian().toString(e.bytes));
-    parts << durationText(e.duration);
-    return parts.join(QStringLiteral(", "));
+    if (e.kind != LogEntry::Kind::Exchange || m_board.isEmpty() || !e.url.startsWith(m_board))
+        return requestText(row);
+    const QString path = e.url.mid(m_board.size());
+    // "http://host:80" is no prefix of "http://host:8080/x".
+    if (path.isEmpty())
+        return QStringLiteral("/");
+    if (path[0] == u'/' || path[0] == u'?' || path[0] == u'#')
+        return path;
+    return e.url;
 }
 
 int LogModel::rowCount(const QModelIndex &parent) const
@@ -107,20 +120,45 @@ int LogModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace {
+
+QString cut(const QString &text)
+{
+    if (text.size() <= LogModel::kCellChars)
+        return text;
+    qsizetype n = LogModel::kCellChars - 1;
+    if (text[n - 1].isHighSurrogate())
+        --n;
+    return text.first(n) + u'…';
+}
+
+} // namespace
+
 QVariant LogModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
     const LogEntry &e = entry(index.row());
-    // The row's first cell tells all of it: it is where the keyboard lands.
-    if (role == Qt::AccessibleTextRole && index.column() == Time)
-        return spoken(index.row());
+    const bool exchange = e.kind == LogEntry::Kind::Exchange;
+    if (role == Qt::AccessibleTextRole) {
+        switch (index.column()) {
+        case Request: return cut(spokenRequest(index.row()));
+        case Bytes: return exchange ? QStringLiteral("%1 байт").arg(russian().toString(e.bytes)) : QString();
+        default: return {}; // as shown
+        }
+    }
     if (role == Qt::TextAlignmentRole && (index.column() == Bytes || index.column() == Duration))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ToolTipRole) {
         switch (index.column()) {
         case Time: return russian().toString(e.time, QStringLiteral("d MMMM yyyy, HH:mm:ss.zzz"));
-        case Request: return requestText(index.row());
+        case Request: {
+            const QString text = requestText(index.row());
+            if (text.size() <= kCellChars)
+                return text;
+            return cut(text) + QStringLiteral("\n(всего %1 знаков; весь URL копирует «Копировать URL»)")
+                                   .arg(russian().toString(text.size()));
+        }
         case Outcome: return e.outcome;
         default: return {};
         }
@@ -129,9 +167,9 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
         return {};
     switch (index.column()) {
     case Time: return e.time.toString(QStringLiteral("HH:mm:ss"));
-    case Request: return requestText(index.row());
+    case Request: return cut(requestText(index.row()));
     case Outcome: return e.outcome;
-    case Bytes: return e.kind == LogEntry::Kind::Exchange ? russian().toString(e.bytes) : QString();
+    case Bytes: return exchange ? russian().toString(e.bytes) : QString();
     case Duration: return durationText(e.duration);
     default: return {};
     }

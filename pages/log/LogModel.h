@@ -13,13 +13,18 @@ class LogModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Time, Request, Outcome, Bytes, Duration, ColumnCount };
+    // In the order a screen reader reads a row: what was asked, how it
+    // ended, when. The view shows the time first all the same.
+    enum Column { Request, Outcome, Time, Bytes, Duration, ColumnCount };
 
     static constexpr int kMaxRows = 1000;
     static constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
     // What the rows' own texts (URLs above all: the URL box holds 32,767
     // characters) may take in all before the oldest rows go early.
     static constexpr qint64 kMaxTextBytes = 16 * 1024 * 1024;
+    // A cell shows at most this many characters of its text: laying out
+    // more, to elide it, costs a paint far more than anyone reads.
+    static constexpr qsizetype kCellChars = 500;
 
     explicit LogModel(QObject *parent = nullptr);
 
@@ -32,9 +37,13 @@ public:
     bool replyKept(int row) const { return m_rows[size_t(row)].replyKept; }
     qint64 keptReplyBytes() const { return m_replyBytes; }
 
-    // What a screen reader says for a row: what was asked, how it ended, then the rest.
-    QString spoken(int row) const;
+    // "http://host:port" of the board the window points at: its rows are
+    // read by their path alone.
+    void setCurrentBoard(const QString &baseUrl);
     QString requestText(int row) const;
+    // What a screen reader reads for the request: the path, or the whole URL
+    // where it went elsewhere.
+    QString spokenRequest(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -52,5 +61,6 @@ private:
     std::deque<Row> m_rows; // newest first
     qint64 m_replyBytes = 0;
     qint64 m_textBytes = 0;
+    QString m_board;
     qint64 m_added = 0;
 };

@@ -5,26 +5,39 @@
 #include "pages/log/JsonTree.h"
 #include "pages/log/LogModel.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
-QAction *addMenuAction(QWidget *to, const QString &objectName, const QString &caption)
+QAction *addMenuAction(QMenu *to, const QString &objectName, const QString &caption)
 {
-    auto *action = new QAction(caption, to);
+    QAction *action = to->addAction(caption);
     action->setObjectName(objectName);
     action->setEnabled(false);
-    to->addAction(action);
     return action;
+}
+
+const QLocale &russian()
+{
+    static const QLocale locale(QLocale::Russian);
+    return locale;
 }
 
 } // namespace
@@ -64,12 +77,16 @@ void LogPage::build()
     header->resizeSection(LogModel::Outcome, 96);
     header->resizeSection(LogModel::Bytes, 42);
     header->resizeSection(LogModel::Duration, 58);
+    // The time is seen first; a screen reader reads it after what was asked.
+    header->moveSection(header->visualIndex(LogModel::Time), 0);
 
     m_replyText = new QPlainTextEdit(this);
     m_replyText->setObjectName(QStringLiteral("logReply"));
     m_replyText->setAccessibleName(QStringLiteral("Ответ из журнала"));
     m_replyText->setGeometry(10, 230, 430, 95);
     m_replyText->setReadOnly(true);
+    // A caret, so that a screen reader reads the reply by line and whole.
+    m_replyText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_replyText->setTabChangesFocus(true);
 
     m_jsonState = new QLabel(this);
@@ -84,11 +101,16 @@ void LogPage::build()
     m_json->setHeaderLabels({QStringLiteral("Ключ"), QStringLiteral("Значение")});
     m_json->header()->resizeSection(0, 160);
 
-    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_copyUrl = addMenuAction(m_list, QStringLiteral("copyUrl"), QStringLiteral("Копировать URL"));
-    m_copyReply = addMenuAction(m_list, QStringLiteral("copyReply"), QStringLiteral("Копировать ответ"));
-    m_copyCurl = addMenuAction(m_list, QStringLiteral("copyCurl"), QStringLiteral("Копировать команду curl"));
-    m_resend = addMenuAction(m_list, QStringLiteral("resend"), QStringLiteral("Повторить"));
+    // A menu of its own, not the one Qt runs in a loop of its own for the
+    // actions' policy: "Повторить" sends, and the menu key and Shift+F10
+    // open it too, wherever the platform makes no context menu of them.
+    m_menu = new QMenu(m_list);
+    m_menu->setObjectName(QStringLiteral("logMenu"));
+    m_menu->setAccessibleName(QStringLiteral("Действия со строкой журнала"));
+    m_copyUrl = addMenuAction(m_menu, QStringLiteral("copyUrl"), QStringLiteral("Копировать URL"));
+    m_copyReply = addMenuAction(m_menu, QStringLiteral("copyReply"), QStringLiteral("Копировать ответ"));
+    m_copyCurl = addMenuAction(m_menu, QStringLiteral("copyCurl"), QStringLiteral("Копировать команду curl"));
+    m_resend = addMenuAction(m_menu, QStringLiteral("resend"), QStringLiteral("Повторить"));
 
     connect(m_copyUrl, &QAction::triggered, this, [this] { copy(m_model->entry(currentRow()).url); });
     connect(m_copyReply, &QAction::triggered, this, [this] {
@@ -101,6 +123,10 @@ void LogPage::build()
         if (currentRow() >= 0)
             emit resendRequested(m_model->entry(currentRow()).url);
     });
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &LogPage::openMenu);
+    m_list->installEventFilter(this);
+
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &LogPage::showCurrent);
     // A reply let go for newer ones changes the row under the selection.
     connect(m_model, &LogModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
@@ -125,6 +151,75 @@ void LogPage::showEntry(qint64 number)
     m_list->scrollTo(m_model->index(row, 0));
 }
 
+void LogPage::setCurrentBoard(const QString &baseUrl)
+{
+    m_model->setCurrentBoard(baseUrl);
+}
+
+bool LogPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_list)
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            const QModelIndex current = m_list->currentIndex();
+            openMenu(current.isValid() ? m_list->visualRect(current).bottomLeft() : QPoint());
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        // After Qt's own focus event for the list, which names no row.
+        QTimer::singleShot(0, this, &LogPage::sayCurrentRow);
+    }
+    return false;
+}
+
+void LogPage::openMenu(const QPoint &at)
+{
+    // The platform's context menu event for the same key comes after ours.
+    if (m_menu->isVisible())
+        return;
+    m_menu->popup(m_list->viewport()->mapToGlobal(at));
+    // The reader hears the entry the keys start from. On X the menu's
+    // window takes the focus a moment later and the reader turns to the
+    // window then: made active before that, the entry would be talked over.
+    if (QGuiApplication::platformName() != u"xcb" || QGuiApplication::focusWindow() == m_menu->windowHandle()) {
+        activateFirstEntry();
+        return;
+    }
+    disconnect(m_menuFocus);
+    m_menuFocus = connect(qApp, &QGuiApplication::focusWindowChanged, m_menu, [this](QWindow *window) {
+        if (window != m_menu->windowHandle())
+            return;
+        disconnect(m_menuFocus);
+        if (m_menu->isVisible())
+            activateFirstEntry();
+    });
+}
+
+void LogPage::activateFirstEntry()
+{
+    const QList<QAction *> actions = m_menu->actions();
+    const auto first = std::find_if(actions.begin(), actions.end(), [](QAction *a) { return a->isEnabled(); });
+    if (first != actions.end() && !m_menu->activeAction())
+        m_menu->setActiveAction(*first);
+}
+
+void LogPage::sayCurrentRow()
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!QAccessible::isActive() || !m_list->hasFocus() || !current.isValid())
+        return;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list);
+    QAccessibleTableInterface *table = list ? list->tableInterface() : nullptr;
+    QAccessibleInterface *cell = table ? table->cellAt(current.row(), current.column()) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent focus(m_list, QAccessible::Focus);
+    focus.setChild(list->indexOfChild(cell));
+    QAccessible::updateAccessibility(&focus);
+}
+
 int LogPage::currentRow() const
 {
     if (!m_list)
@@ -144,7 +239,7 @@ void LogPage::showCurrent()
     const int row = currentRow();
     const bool exchange = row >= 0 && m_model->entry(row).kind == LogEntry::Kind::Exchange;
     m_copyUrl->setEnabled(exchange);
-    m_copyCurl->setEnabled(exchange);
+    m_copyCurl->setEnabled(exchange && m_model->entry(row).sent);
     m_resend->setEnabled(exchange);
     m_copyReply->setEnabled(exchange && m_model->entry(row).answered && m_model->replyKept(row));
     m_json->clear();
@@ -164,10 +259,11 @@ void LogPage::showCurrent()
         m_jsonState->clear();
         return;
     }
-    QString text = ReplyText::decode(QByteArrayView(e.reply).first(qMin(e.reply.size(), kShownBytes)));
-    if (e.reply.size() > kShownBytes)
-        text += QStringLiteral("\n… показаны первые %1 байт из %2; весь ответ копирует «Копировать ответ»")
-                    .arg(QLocale(QLocale::Russian).toString(kShownBytes), QLocale(QLocale::Russian).toString(e.reply.size()));
+    bool cut = false;
+    QString text = ReplyText::head(e.reply, kShownChars, &cut);
+    if (cut)
+        text += QStringLiteral("\nПоказаны первые %1 знаков ответа в %2 байт; весь ответ копирует «Копировать ответ»")
+                    .arg(russian().toString(kShownChars - 1), russian().toString(e.reply.size()));
     m_replyText->setPlainText(text);
 
     QJsonParseError error;

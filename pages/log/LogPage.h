@@ -7,6 +7,7 @@
 class LogModel;
 class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QTreeView;
 class QTreeWidget;
@@ -19,8 +20,9 @@ class LogPage : public QGroupBox
 {
     Q_OBJECT
 public:
-    // Of a reply, the text box shows this many bytes at most; the copy takes all.
-    static constexpr qsizetype kShownBytes = 256 * 1024;
+    // Of a reply, the text box shows this many characters at most (a line
+    // without spaces costs its layout dearly); the copy takes all.
+    static constexpr qsizetype kShownChars = 4000;
 
     explicit LogPage(QWidget *parent = nullptr);
 
@@ -35,16 +37,26 @@ public slots:
     qint64 add(const LogEntry &entry);
     // Selects the row of entry `number`, if it is still kept.
     void showEntry(qint64 number);
+    // "http://host:port" as the window's boxes read now: rows sent there are
+    // read by their path alone.
+    void setCurrentBoard(const QString &baseUrl);
 
 signals:
     // "Повторить" on a row: its URL, to be sent again.
     void resendRequested(const QString &url);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
     int currentRow() const;
     void showCurrent();
     void copy(const QString &text);
+    // At `at` in the list's viewport, or by the current row when null.
+    void openMenu(const QPoint &at);
+    void activateFirstEntry();
+    void sayCurrentRow();
 
     LogModel *m_model;
     // Made by build(), in reading order (they come last in the window's focus chain).
@@ -52,6 +64,8 @@ private:
     QPlainTextEdit *m_replyText = nullptr;
     QLabel *m_jsonState = nullptr;
     QTreeWidget *m_json = nullptr;
+    QMenu *m_menu = nullptr;
+    QMetaObject::Connection m_menuFocus;
     QAction *m_copyUrl = nullptr;
     QAction *m_copyReply = nullptr;
     QAction *m_copyCurl = nullptr;

@@ -1,9 +1,37 @@
 #!/usr/bin/env bash
-# The program as a real process on a real X display: "/ih" shows the box and
-# nothing else, then exits 0 once OK is pressed; any other first argument,
-# Qt's own options included, starts the window.
+# The program as a real process: "--help" and "--version" answer without a
+# display; on a real X display "/ih" shows the box and nothing else, then
+# exits 0 once OK is pressed; any other first argument, Qt's own options
+# included, starts the window. Usage: test_entry_process.sh KORVANE [VERSION]
 set -u
 exe=$1
+version=${2:-}
+
+# --help and --version answer on standard output and exit 0 with no display
+# at all, as on a text console, where starting the window would abort. Given
+# the version only where the program runs as itself, not under Wine.
+if [ -n "$version" ]; then
+  err=$(mktemp)
+  trap 'rm -f "$err"' EXIT
+  quiet() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" "$@" 2>"$err"; }
+  out=$(quiet --version); rc=$?
+  [ "$rc" -eq 0 ] || { echo "FAIL: --version exited with $rc: $(cat "$err")"; exit 1; }
+  [ "$out" = "korvane $version" ] || { echo "FAIL: --version printed: $out"; exit 1; }
+  [ -s "$err" ] && { echo "FAIL: --version wrote on standard error: $(cat "$err")"; exit 1; }
+  out=$(quiet --help); rc=$?
+  [ "$rc" -eq 0 ] || { echo "FAIL: --help exited with $rc: $(cat "$err")"; exit 1; }
+  [[ $out == "Использование: korvane [/ih | --help | --version]"* ]] || { echo "FAIL: --help printed: $out"; exit 1; }
+  for option in /ih --help --version; do
+    grep -q "^  $option  " <<<"$out" || { echo "FAIL: --help says nothing of $option: $out"; exit 1; }
+  done
+  [ -s "$err" ] && { echo "FAIL: --help wrote on standard error: $(cat "$err")"; exit 1; }
+  # Output that cannot be written is an error, said on standard error.
+  quiet --help >/dev/full; rc=$?
+  [ "$rc" -eq 1 ] || { echo "FAIL: --help into a full disk exited with $rc"; exit 1; }
+  grep -q -- '--help' "$err" || { echo "FAIL: --help into a full disk said: $(cat "$err")"; exit 1; }
+  echo "PASS: --help and --version answer on standard output without a display"
+fi
+
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: needs xvfb-run and xdotool"; exit 0; }
 
 xvfb-run -a bash -s "$exe" <<'INNER'

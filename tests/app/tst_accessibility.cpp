@@ -164,9 +164,10 @@ private slots:
         QFETCH(QStringList, outOfView);
 
         QTabBar *bar = m_form->tabs->tabBar();
-        for (int tab : tabClicks)
+        for (int tab : tabClicks) {
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
-        QVERIFY(m_form->settle());
+            QVERIFY(m_form->settle());
+        }
 
         QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_form->window);
         QVERIFY(window);

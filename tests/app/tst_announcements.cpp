@@ -1,3 +1,6 @@
+#ifndef _WIN32
+#include "link/IcmpSocket.h"
+#endif
 #include "tests/support/RunningWindow.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -76,6 +79,11 @@ private slots:
         QFETCH(bool, closed);
         QFETCH(QByteArray, body);
         QFETCH(QString, heard);
+#ifndef _WIN32
+        // Without one, "Тест" asks for nothing, whatever the host.
+        if (action == Action::Test && heard != u"нет ответа" && !IcmpSocket::open(IcmpSockets::Any))
+            QSKIP("no ICMP socket: needs net.ipv4.ping_group_range to cover our group, or CAP_NET_RAW");
+#endif
 
         TestHttpServer server;
         server.setReply(200, body);

@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -111,6 +113,60 @@ private slots:
         QCOMPARE(runProgram(arguments), 0);
         QVERIFY(checked);
         QVERIFY(!mainWindow());
+    }
+
+    // "--help" and "--version" first are answered on standard output, in
+    // UTF-8, before any application or window is made; the rest is the window's.
+    void helpAndVersionAreAnsweredBeforeAnyWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("help") << QStringList{"korvane", "--help"} << helpText();
+        QTest::newRow("version") << QStringList{"korvane", "--version"} << versionText();
+        QTest::newRow("help, more after it") << QStringList{"korvane", "--help", "/ih"} << helpText();
+        QTest::newRow("no argument") << QStringList{"korvane"} << QString();
+        QTest::newRow("info box") << QStringList{"korvane", "/ih"} << QString();
+        QTest::newRow("second argument") << QStringList{"korvane", "/ih", "--help"} << QString();
+        QTest::newRow("upper case") << QStringList{"korvane", "--HELP"} << QString();
+        QTest::newRow("trailing blank") << QStringList{"korvane", "--version "} << QString();
+        QTest::newRow("one dash") << QStringList{"korvane", "-help"} << QString();
+    }
+    void helpAndVersionAreAnsweredBeforeAnyWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, printed);
+        std::FILE *out = std::tmpfile();
+        QVERIFY(out);
+        const std::optional<int> status = answerCommandLine(arguments, out);
+        QByteArray written(1 << 16, '\0');
+        std::rewind(out);
+        written.resize(qsizetype(std::fread(written.data(), 1, size_t(written.size()), out)));
+        std::fclose(out);
+        QCOMPARE(status, printed.isEmpty() ? std::nullopt : std::optional<int>(0));
+        QCOMPARE(QString::fromUtf8(written), printed);
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    // What they say: every switch, and the version as x.y.z.
+    void helpNamesEverySwitchAndVersionItsNumber()
+    {
+        for (const char *option : {"/ih", "--help", "--version"})
+            QVERIFY2(helpText().contains(QStringLiteral("\n  %1  ").arg(QLatin1String(option))), option);
+        QVERIFY(helpText().contains(QRegularExpression(QStringLiteral("\\p{Cyrillic}"))));
+        QVERIFY(helpText().endsWith(u'\n'));
+        QVERIFY2(QRegularExpression(QStringLiteral("^korvane \\d+\\.\\d+\\.\\d+\n$")).match(versionText()).hasMatch(),
+                 qPrintable(versionText()));
+    }
+
+    // An answer that cannot be written is a failure, as for any tool.
+    void anAnswerThatCannotBeWrittenFails()
+    {
+        std::FILE *full = std::fopen("/dev/full", "w");
+        if (!full)
+            QSKIP("no /dev/full here");
+        const std::optional<int> status = answerCommandLine({"korvane", "--help"}, full);
+        std::fclose(full);
+        QCOMPARE(status, std::optional<int>(1));
     }
 
     // The program speaks Qt's own texts in Russian too, where Qt's

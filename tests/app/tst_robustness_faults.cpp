@@ -169,6 +169,31 @@ private slots:
         QVERIFY2(ms >= 900 && ms < 3000, qPrintable(QString::number(ms)));
     } // cleanup() checks the window goes on
 
+    // Closed while a name that never resolves holds a request and 40 clicks
+    // wait behind it: the window lets go at once, not at the connect limit.
+    void closingDuringALookupThatNeverEnds()
+    {
+        ENTER_LOOPBACK_ONLY();
+        ENTER_SILENT_RESOLVER();
+        init();
+        // Its worker starts at its first request: in here, where the board is.
+        QTest::mouseClick(m_read, Qt::LeftButton);
+        QVERIFY(m_form->settle());
+        RunningWindow w; // the window's own limits: 5 s to connect
+        RunningWindow::retype(w.host, QString::fromLatin1(kNameOnlyDnsKnows));
+        QPushButton *read = w.find<QWidget>(QStringLiteral("gpioRow13"))->findChild<QPushButton *>(QStringLiteral("read"));
+        for (int i = 0; i < 40; ++i)
+            QTest::mouseClick(read, Qt::LeftButton);
+        QTRY_VERIFY(w.window->requests()->running());
+        QCOMPARE(w.window->requests()->waiting(), 39);
+        QElapsedTimer clock;
+        clock.start();
+        w.window->close();
+        w.owner.reset();
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms < 3000, qPrintable(QString::number(ms) + " ms"));
+    } // cleanup() checks the other window goes on
+
     // One byte a second: the total time-out ends it, and what came is shown.
     void aDrippingBodyShowsThePartThatCameInTime()
     {

@@ -59,9 +59,10 @@ private slots:
         QFETCH(QList<int>, clicks);
         QFETCH(int, selected);
         m_form->host->setFocus();
-        for (int tab : clicks)
+        for (int tab : clicks) {
             QTest::mouseClick(m_bar, Qt::LeftButton, {}, m_bar->tabRect(tab).center());
-        QVERIFY(m_form->settle());
+            QVERIFY(m_form->settle());
+        }
         checkOnlyPageShown(selected);
         QCOMPARE(QApplication::focusWidget(), m_form->host);
         QCOMPARE(m_server->requestCount(), 0);
@@ -82,9 +83,10 @@ private slots:
         QFETCH(QList<Qt::Key>, keys);
         QFETCH(int, selected);
         m_bar->setFocus(Qt::TabFocusReason);
-        for (Qt::Key key : keys)
+        for (Qt::Key key : keys) {
             QTest::keyClick(QApplication::focusWidget(), key);
-        QVERIFY(m_form->settle());
+            QVERIFY(m_form->settle());
+        }
         checkOnlyPageShown(selected);
         QCOMPARE(QApplication::focusWidget(), m_bar);
     }

@@ -122,6 +122,18 @@ private slots:
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("the last reply"));
 
+        // A board that answers at once makes nothing flicker there.
+        QStringList saidAsTheyWent;
+        QObject::connect(w.window->requests(), &RequestQueue::started, status,
+                         [&] { saidAsTheyWent << status->said(); });
+        held.release();
+        QTest::mouseClick(rowButton(w, "gpioRow5", "read"), Qt::LeftButton);
+        QTest::mouseClick(rowButton(w, "gpioRow4", "read"), Qt::LeftButton);
+        QVERIFY(w.settle());
+        QCOMPARE(saidAsTheyWent, (QStringList{QString(), QString()}));
+        QCOMPARE(status->said(), QString());
+        held.hold();
+
         QTest::mouseClick(rowButton(w, "gpioRow13", "write1"), Qt::LeftButton);
         QTest::mouseClick(rowButton(w, "gpioRow4", "write0"), Qt::LeftButton);
         QTRY_COMPARE(status->said(), QStringLiteral("ждёт ответа: /digital/13/1, в очереди ещё 1"));

@@ -1,6 +1,7 @@
 #include "link/Cancel.h"
 #include "link/IcmpSocketEchoer.h"
 #include "link/LinkProbe.h"
+#include "link/NameLookup.h"
 #include "tests/support/LoopbackOnly.h"
 #include "tests/support/SilentResolver.h"
 
@@ -157,6 +158,9 @@ private slots:
         const LoopbackOnly ns({});
         if (!IcmpSocket::open(sockets))
             QSKIP("no such ICMP socket: needs net.ipv4.ping_group_range to cover our group, or CAP_NET_RAW");
+        // A minimal root may have no /etc/hosts, and then nothing that knows the name.
+        if (lookups > 0 && systemAddresses(host.toStdString(), AF_INET).empty())
+            QSKIP("localhost does not resolve here: no /etc/hosts line for it");
         Probe probe(host, sockets);
         probe.run();
         QCOMPARE(probe.successes, 1);

@@ -1,3 +1,4 @@
+#include "pages/log/LogModel.h"
 #include "tests/pages/ExampleSketch.h"
 #include "tests/support/LoopbackOnly.h"
 #include "tests/support/RunningWindow.h"
@@ -392,7 +393,8 @@ private slots:
         QVERIFY(log->isVisible());
         QStringList rows;
         for (int r = 0; r < log->model()->rowCount(); ++r)
-            rows << log->model()->index(r, 1).data().toString() + u' ' + log->model()->index(r, 2).data().toString();
+            rows << log->model()->index(r, LogModel::Request).data().toString() + u' '
+                        + log->model()->index(r, LogModel::Outcome).data().toString();
         const QString base = QString::fromLatin1(m_server->baseUrl());
         QCOMPARE(rows, (QStringList{base + "/led?params=1 HTTP 200", base + "/temperature HTTP 200",
                                     base + "/humidity HTTP 200", base + "/ HTTP 200",

@@ -157,9 +157,10 @@ private slots:
         QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 0);
 
-        for (const char *name : {"modeIn", "modeOut", "write0", "write1", "read", "analogWrite"})
+        for (const char *name : {"modeIn", "modeOut", "write0", "write1", "read", "analogWrite"}) {
             QTest::mouseClick(control<QPushButton>(m_form->window, QStringLiteral("gpioRow5/") + name), Qt::LeftButton);
-        QVERIFY(m_form->settle());
+            QVERIFY(m_form->settle());
+        }
         QVERIFY(m_server->waitForRequests(6, 5s));
         for (const TestHttpServer::Request &r : m_server->requests())
             QVERIFY2(!r.target.contains("SPARE"), r.target.constData());

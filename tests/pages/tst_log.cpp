@@ -1,4 +1,7 @@
+#include "pages/log/CurlCommand.h"
+#include "pages/log/LogModel.h"
 #include "tests/pages/ExampleSketch.h"
+#include "tests/support/HeldReplies.h"
 #include "tests/support/LoopbackOnly.h"
 #include "tests/support/RunningWindow.h"
 #include "tests/support/SilentResolver.h"
@@ -11,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
@@ -31,7 +35,9 @@ Q_DECLARE_METATYPE(Handler)
 
 namespace {
 
-enum Column { Time, Request, Outcome, Bytes, Duration };
+using Column = LogModel::Column;
+constexpr Column Time = LogModel::Time, Request = LogModel::Request, Outcome = LogModel::Outcome,
+                 Bytes = LogModel::Bytes, Duration = LogModel::Duration;
 
 // A head, then `piece` every `every` until the peer hangs up.
 Handler bodyEvery(const QByteArray &piece, std::chrono::milliseconds every)
@@ -248,13 +254,35 @@ private slots:
             {QStringLiteral("/digital/5"), QStringLiteral("соединение отклонено")},
             {QStringLiteral("/digital/13"), QStringLiteral("HTTP 200")},
         };
+        // Read cell by cell, each says its part once.
         for (int r = 0; r < 3; ++r) {
-            QAccessibleInterface *first = table->cellAt(r, 0);
-            QVERIFY(first);
-            const QString spoken = first->text(QAccessible::Name);
-            for (const QString &part : expected[r])
-                QVERIFY2(spoken.contains(part), qPrintable(spoken));
+            QStringList read;
+            for (int c = 0; c < table->columnCount(); ++c)
+                read << table->cellAt(r, c)->text(QAccessible::Name);
+            QVERIFY2(read[0].endsWith(expected[r][0]), qPrintable(read.join(" | ")));
+            QCOMPARE(read[1], expected[r][1]);
+            QCOMPARE(read[2], cell(r, Time));
+            QCOMPARE(read.filter(expected[r][1]).size(), 1);
         }
+    }
+
+    // A row is read by its path while the boxes name its board, by its
+    // whole URL once they name another.
+    void aRowOfTheCurrentBoardIsReadByItsPath()
+    {
+        m_form->window->sendPath("/digital/13");
+        QVERIFY(m_form->settle());
+        const QModelIndex request = m_list->model()->index(0, Request);
+        const QString url = QString::fromLatin1(m_server->baseUrl()) + "/digital/13";
+        QCOMPARE(request.data().toString(), url);
+        QCOMPARE(request.data(Qt::AccessibleTextRole).toString(), QStringLiteral("/digital/13"));
+        RunningWindow::retype(m_form->portBox, QString::number(m_server->port()) + u'1');
+        QCOMPARE(request.data(Qt::AccessibleTextRole).toString(), url);
+        RunningWindow::retype(m_form->portBox, QString::number(m_server->port()));
+        QCOMPARE(request.data(Qt::AccessibleTextRole).toString(), QStringLiteral("/digital/13"));
+        RunningWindow::retype(m_form->host, QStringLiteral("127.0.0.2"));
+        QCOMPARE(request.data(Qt::AccessibleTextRole).toString(), url);
+        QCOMPARE(m_server->requestCount(), 1);
     }
 
     void theSelectedRowShowsItsReply_data()
@@ -314,9 +342,9 @@ private slots:
         QTest::newRow("URL") << "copyUrl" << "%1/led?params=it's 1";
         QTest::newRow("reply") << "copyReply" << "{\"return_value\": 1}\r\n";
         QTest::newRow("curl") << "copyCurl"
-                              << "curl --path-as-is --proto '=http,https' -L --max-redirs 10 -A 'Mozilla/4.0 (compatible; "
-                                 "MSIE 6.0; Windows NT 5.0)' -H 'Cache-Control: no-cache' -H 'Pragma: no-cache' "
-                                 "'%1/led?params=it'\\''s%201'";
+                              << "curl --globoff --path-as-is --proto '=http,https' -L --max-redirs 10 -A 'Mozilla/4.0 "
+                                 "(compatible; MSIE 6.0; Windows NT 5.0)' -H 'Cache-Control: no-cache' -H 'Pragma: no-cache' "
+                                 "--url '%1/led?params=it'\\''s%201'";
     }
 
     void theMenuCopies()
@@ -336,13 +364,25 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), clipboard.replace(QStringLiteral("%1"), QString::fromLatin1(m_server->baseUrl())));
     }
 
-    // The copied command, run by a POSIX shell, sends what the window sent.
+    // The copied command, run by a POSIX shell, sends what the window sent:
+    // the same request line to the byte, once.
     void theCurlCommandRepeatsTheRequest_data()
     {
         QTest::addColumn<QString>("path");
         QTest::newRow("plain") << "/digital/13";
+        QTest::newRow("braces, which curl would glob") << "/led?params={\"r\":1}";
+        QTest::newRow("a range, which curl would make 20 requests of") << "/d[1-20]";
+        QTest::newRow("braces with a list") << "/{a,b}/x";
         QTest::newRow("quotes, spaces, non-ASCII") << "/led?params=it's \"1\" жёлто $HOME `x` \\";
+        QTest::newRow("command substitutions") << "/x?a=$(touch /tmp/korvane-curl-ran)&b=`touch /tmp/korvane-curl-ran`";
+        QTest::newRow("a newline and a tab") << "/x?a=1\nb\t2";
         QTest::newRow("dot segments and %") << "/a/../b/./c?x=%31%%";
+        QTest::newRow("an option in the query") << "/x?-K /etc/passwd --next -o /tmp/korvane-curl-ran";
+        QTest::newRow("glob characters of the shell") << "/*?[!a]*";
+        QTest::newRow("a fragment") << "/le#d?params=1";
+        QTest::newRow("a letter beyond the basic plane") << "/x?e=\U0001F600";
+        QTest::newRow("half a character inside") << QStringLiteral("/x?e=") + QChar(0xD83D) + QStringLiteral("y");
+        QTest::newRow("half a character at the end") << QStringLiteral("/x?e=") + QChar(0xD83D);
     }
 
     void theCurlCommandRepeatsTheRequest()
@@ -351,26 +391,90 @@ private slots:
         const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
         if (curl.isEmpty())
             QSKIP("no curl here");
+        QFile::remove(QStringLiteral("/tmp/korvane-curl-ran"));
         m_form->window->sendPath(path);
         QVERIFY(m_form->settle());
+        QCOMPARE(rows(), 1);
+        QCOMPARE(m_server->requestCount(), 1);
         const TestHttpServer::Request ours = m_server->lastRequest();
         selectRow(0);
+        QVERIFY(action("copyCurl")->isEnabled());
         action("copyCurl")->trigger();
         QVERIFY(m_form->settle());
 
-        QProcess shell;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-            env.remove(QString::fromLatin1(name));
-        shell.setProcessEnvironment(env);
-        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QApplication::clipboard()->text() + " -s -o /dev/null"});
-        QVERIFY(shell.waitForFinished(10000));
-        QCOMPARE(shell.exitCode(), 0);
+        QCOMPARE(runInShell(QApplication::clipboard()->text() + " -s -o /dev/null"), 0);
         QCOMPARE(m_server->requestCount(), 2);
         const TestHttpServer::Request theirs = m_server->lastRequest();
-        QCOMPARE(theirs.target, ours.target);
+        QCOMPARE(theirs.raw.left(theirs.raw.indexOf("\r\n")), ours.raw.left(ours.raw.indexOf("\r\n")));
         for (const QByteArray &header : {QByteArray("User-Agent"), QByteArray("Cache-Control"), QByteArray("Pragma")})
             QCOMPARE(theirs.header(header), ours.header(header));
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/korvane-curl-ran")));
+    }
+
+    // What never went out has no request to repeat: no curl line for it.
+    void noCurlForWhatWasNotSent_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("an option to read a config file") << "-K %1";
+        QTest::newRow("another scheme") << "ftp://127.0.0.1/x";
+        QTest::newRow("no scheme") << "127.0.0.1/x";
+    }
+
+    void noCurlForWhatWasNotSent()
+    {
+        QFETCH(QString, typed);
+        m_form->window->sendPath("/before");
+        RunningWindow::paste(m_form->url, typed.contains(QStringLiteral("%1")) ? typed.arg(configFile()) : typed);
+        QTRY_COMPARE(rows(), 2);
+        QVERIFY(cell(0, Outcome).startsWith(QStringLiteral("не отправлен")));
+        selectRow(0);
+        QVERIFY(!action("copyCurl")->isEnabled());
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        action("copyCurl")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+        selectRow(1);
+        QVERIFY(action("copyCurl")->isEnabled());
+    }
+
+    // Escape while one request waits on the board and another waits its
+    // turn: both end "отменено", but only the first went out to be repeated.
+    void aDroppedRequestHasNoCurl()
+    {
+        HeldReplies held(*m_server, 1);
+        m_form->window->sendPath("/went-out");
+        m_form->window->sendPath("/never-left");
+        QTRY_COMPARE(m_server->requestCount(), 1);
+        QTest::keyClick(m_form->url, Qt::Key_Escape);
+        QVERIFY(m_form->settle());
+        held.release();
+        QCOMPARE(rows(), 2);
+        QStringList offered;
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(cell(row, Outcome), QStringLiteral("отменено"));
+            selectRow(row);
+            if (action("copyCurl")->isEnabled())
+                offered << cell(row, Request);
+            QVERIFY(action("resend")->isEnabled());
+        }
+        QCOMPARE(offered, QStringList{QString::fromLatin1(m_server->baseUrl()) + "/went-out"});
+        QCOMPARE(m_server->requestCount(), 1);
+    }
+
+    // Even so, a line made of a URL that begins with "-" is no option to curl:
+    // the config file it names is not read, so what that names is not fetched.
+    void aLeadingDashIsNoOption()
+    {
+        const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+        if (curl.isEmpty())
+            QSKIP("no curl here");
+        ENTER_LOOPBACK_ONLY();
+        inside();
+        runInShell(CurlCommand::forUrl(QStringLiteral("-K") + configFile()) + " -s -o /dev/null");
+        runInShell(CurlCommand::forUrl(QStringLiteral("-K ") + configFile()) + " -s -o /dev/null");
+        QCOMPARE(m_server->requestCount(), 0);
+        // The file itself would have been obeyed.
+        QCOMPARE(runInShell(QStringLiteral("curl -s -o /dev/null -K ") + configFile()), 0);
+        QCOMPARE(m_server->requestCount(), 1);
     }
 
     void repeatSendsTheUrlAgain()
@@ -391,35 +495,65 @@ private slots:
         QCOMPARE(cell(0, Request), m_form->url->text());
     }
 
-    // The menu a right click opens, and the same from the keyboard's menu key.
+    // The menu opens from the keys on the focused row, with its first entry
+    // that can be used active.
+    void theMenuOpensOnTheRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("the menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+
     void theMenuOpensOnTheRow()
     {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         ENTER_LOOPBACK_ONLY(.echoIgnored = true);
         inside();
         m_form->window->sendPath("/digital/13");
         QTest::mouseClick(m_form->testButton, Qt::LeftButton);
         QVERIFY(m_form->settle());
+        QCOMPARE(rows(), 2);
         showLog();
-        QStringList seen;
-        bool enabled[2] = {};
+        const QStringList entries{"Копировать URL", "Копировать ответ", "Копировать команду curl", "Повторить"};
+        // The "Тест" row: nothing in it to copy or send again.
+        const QList<bool> enabled[] = {{false, false, false, false}, {true, true, true, true}};
         for (int row : {0, 1}) {
             selectRow(row);
-            QTimer::singleShot(0, this, [&, row] {
-                QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
-                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-                seen.clear();
-                for (QAction *a : menu->actions())
-                    seen << a->text();
-                enabled[row] = menu->actions().last()->isEnabled();
-                menu->close();
-            });
-            const QPoint at = m_list->visualRect(m_list->currentIndex()).center();
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, at, m_list->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(m_list->viewport(), &event);
-            QCOMPARE(seen, (QStringList{"Копировать URL", "Копировать ответ", "Копировать команду curl", "Повторить"}));
+            m_list->setFocus();
+            QTRY_VERIFY(m_list->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QStringList seen;
+            QList<bool> on;
+            for (QAction *a : menu->actions()) {
+                seen << a->text();
+                on << a->isEnabled();
+            }
+            QCOMPARE(seen, entries);
+            QCOMPARE(on, enabled[row]);
+            QCOMPARE(menu->activeAction(), row == 1 ? menu->actions().first() : static_cast<QAction *>(nullptr));
+            QCOMPARE(m_list->currentIndex().row(), row);
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
         }
-        QCOMPARE(enabled[0], false); // the "Тест" row: nothing to send again
-        QCOMPARE(enabled[1], true);
+    }
+
+    // From the menu by keys alone: Enter on its first entry copies the URL.
+    void theMenuWorksByKeys()
+    {
+        m_form->window->sendPath("/digital/13");
+        QTRY_COMPARE(rows(), 1);
+        selectRow(0);
+        m_list->setFocus();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(m_list, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::clipboard()->text(), m_form->url->text());
+        QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 
 private:
@@ -461,6 +595,31 @@ private:
         QCOMPARE(m_list->currentIndex().row(), row);
     }
 
+    // Runs `command` in sh without the proxy variables; its exit code.
+    static int runInShell(const QString &command)
+    {
+        QProcess shell;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+            env.remove(QString::fromLatin1(name));
+        shell.setProcessEnvironment(env);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        if (!shell.waitForFinished(10000))
+            return -1;
+        return shell.exitCode();
+    }
+
+    // A curl config file that asks the test server for /from-config.
+    QString configFile()
+    {
+        m_config = std::make_unique<QTemporaryFile>();
+        if (!m_config->open())
+            return {};
+        m_config->write("url = \"" + m_server->baseUrl() + "/from-config\"\n");
+        m_config->flush();
+        return m_config->fileName();
+    }
+
     QAction *action(const QString &name) const { return m_list->findChild<QAction *>(name); }
     int rows() const { return m_list->model()->rowCount(); }
     QString cell(int row, int column) const { return m_list->model()->index(row, column).data().toString(); }
@@ -472,6 +631,7 @@ private:
     QPlainTextEdit *m_replyText = nullptr;
     QLabel *m_jsonState = nullptr;
     QTreeWidget *m_json = nullptr;
+    std::unique_ptr<QTemporaryFile> m_config;
 };
 
 QTEST_MAIN(LogTest)

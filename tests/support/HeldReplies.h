@@ -32,6 +32,14 @@ public:
         m_released.notify_all();
     }
 
+    // Holds the requests to come again, as many as were held at first.
+    void hold()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = false;
+        m_seen = 0;
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_released;
