@@ -136,8 +136,8 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     connect(m_logPage, &LogPage::resendRequested, this, &MainWindow::resend);
     // The log reads the rows sent to the board the boxes name by their path alone.
     for (QLineEdit *box : {m_hostBox, m_portBox})
-        connect(box, &QLineEdit::textChanged, m_logPage, [this] { m_logPage->setCurrentBoard(baseUrl()); });
-    m_logPage->setCurrentBoard(baseUrl());
+        connect(box, &QLineEdit::textChanged, m_logPage, [this] { m_logPage->setCurrentBoard(boardPrefix()); });
+    m_logPage->setCurrentBoard(boardPrefix());
 
     connect(m_queue, &RequestQueue::started, this, &MainWindow::requestStarted);
     connect(m_queue, &RequestQueue::finished, this, &MainWindow::requestFinished);
@@ -245,6 +245,13 @@ BoardRequest *MainWindow::sendSerial(const QString &port, const QString &path)
     if (baud.guessed)
         m_guessedBaud.insert(request, m_portBox->text());
     return request;
+}
+
+// What the rows sent to the board the boxes name begin with.
+QString MainWindow::boardPrefix() const
+{
+    const std::optional<QString> port = Serial::portNamed(m_hostBox->text());
+    return port ? Serial::targetPrefix(*port) : baseUrl();
 }
 
 void MainWindow::keepChosenPort()

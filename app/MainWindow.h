@@ -58,6 +58,7 @@ private:
     BoardRequest *sendText(const QString &url);
     BoardRequest *sendSerial(const QString &port, const QString &path);
     void keepChosenPort();
+    QString boardPrefix() const;
     void resend(const QString &url);
     void requestStarted(BoardRequest *request);
     void requestFinished(BoardRequest *request);

@@ -69,6 +69,11 @@ QString targetText(const QString &port, const QString &path)
     return text;
 }
 
+QString targetPrefix(const QString &port)
+{
+    return kScheme + port + u' ';
+}
+
 std::optional<Target> parseTarget(const QString &text)
 {
     if (!text.startsWith(kScheme))

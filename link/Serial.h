@@ -58,6 +58,8 @@ QString guessedBaudText(const QString &text);
 // What the URL box and the log show for a command: "serial:PORT PATH", or
 // "serial:PORT" for the lone CR of "Тест".
 QString targetText(const QString &port, const QString &path);
+// What every command's text but the lone CR's starts with: "serial:PORT ".
+QString targetPrefix(const QString &port);
 struct Target {
     QString port;
     QString path;

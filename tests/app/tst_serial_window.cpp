@@ -244,7 +244,12 @@ void SerialWindowTest::aLogRowSendsAgainToItsPort()
     QVERIFY(w.settle());
     QCOMPARE(logRows(w).size(), 1);
     auto *list = w.find<QGroupBox>(QStringLiteral("logPage"))->findChild<QTreeView *>(QStringLiteral("logList"));
-    list->setCurrentIndex(list->model()->index(0, LogModel::Request));
+    const QModelIndex first = list->model()->index(0, LogModel::Request);
+    list->setCurrentIndex(first);
+    // Read by its path alone, as a row from the board the boxes name; no
+    // curl line repeats it.
+    QCOMPARE(first.data(Qt::AccessibleTextRole).toString(), QStringLiteral("/digital/4/1"));
+    QVERIFY(!list->findChild<QAction *>(QStringLiteral("copyCurl"))->isEnabled());
     list->findChild<QAction *>(QStringLiteral("resend"))->trigger();
     QVERIFY(w.settle());
     const QString row = QStringLiteral("serial:") + board.where + QStringLiteral(" /digital/4/1 | ответ");
