@@ -280,7 +280,7 @@ void SerialWindowTest::aPulledCableEndsTheCommandAndLosesNoRow()
 {
     // A record long enough to be under way when the board goes.
     QStringList args{"--serial"};
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 1500; ++i)
         args << "--variable" << QStringLiteral("variable%1=%1").arg(i);
     SimulatedBoard board(args);
     RunningWindow w(shortLimits());

@@ -311,17 +311,18 @@ void SerialTest::aCancelEndsAtOnceAndTheNextCommandIsAnswered()
     ScriptedBoard board([&commands](const QByteArray &arrived) {
         if (arrived.startsWith('\r'))
             return ScriptedBoard::Answer{ScriptedBoard::kRecord};
-        // The first command is answered late, and slowly.
+        // The first command is answered slowly, and cancelled while its reply comes.
         if (commands++ == 0)
-            return ScriptedBoard::Answer{kOneSet + "\r\n", 5, 20ms, false, 300ms};
+            return ScriptedBoard::Answer{kOneSet + "\r\n", 5, 20ms};
         return echo(arrived);
     });
     RequestQueue queue; // the program's own limits
     BoardRequest *slow = queue.serial(board.path, 115200, QStringLiteral("/digital/13/1"));
     bool cancelled = false;
     connect(slow, &BoardRequest::finished, this, [&] { cancelled = slow->isCancelled(); });
-    connect(slow, &BoardRequest::started, this, [slow] { QTimer::singleShot(400, slow, &BoardRequest::abort); });
-    QTRY_VERIFY(cancelled);
+    QTRY_COMPARE(commands.load(), 1);
+    slow->abort();
+    QVERIFY(cancelled); // at once, not when the worker hears of it
     // What is left of the cancelled reply does not pass for the next one's.
     const Outcome next = command(queue, board.path, QStringLiteral("/digital/13"));
     QCOMPARE(next.text, QStringLiteral("ответ"));
