@@ -20,7 +20,7 @@ struct Options {
     // After opening, for the record that CR CR asks of a board that resets
     // when its port opens (an Uno takes about 2 s).
     std::chrono::milliseconds wakeTimeout = 3s;
-    qsizetype maxReply = 16 * 1024 * 1024; // the rest of a longer line is not read
+    qsizetype maxReply = qsizetype(16) * 1024 * 1024; // the rest of a longer line is not read
 };
 
 enum class Failure {

@@ -49,7 +49,7 @@ void SerialClient::send(const QString &port, qint32 baud, const QByteArray &comm
                 done = std::move(done)](const Serial::Result &result) {
         qCInfo(lcBoard).noquote().nospace() << "serial:" << port << ' ' << QString::fromUtf8(command.chopped(1)) << ": "
                                             << Serial::outcomeText(result, options) << ", " << result.reply.size()
-                                            << " bytes, " << result.elapsed.count() / 1000.0 << " ms";
+                                            << " bytes, " << double(result.elapsed.count()) / 1000.0 << " ms";
         if (!receiver)
             return;
         // Dropped, with the receiver, if it is gone by then.

@@ -13,7 +13,7 @@ namespace {
 
 // Past this, QSerialPort stops reading the line until we have read; the
 // rest of a line cut at the limit waits in the driver, not in memory.
-constexpr qint64 kPortBuffer = 64 * 1024;
+constexpr qint64 kPortBuffer = qint64(64) * 1024;
 // The record that CR CR asks for ends so; so does every reply.
 constexpr char kLineEnd[] = "\r\n";
 
@@ -63,7 +63,7 @@ SerialLink::~SerialLink()
 
 void SerialLink::send(Job job)
 {
-    m_jobs.enqueue(std::move(job));
+    m_jobs.append(std::move(job));
     startNext();
 }
 

@@ -259,10 +259,10 @@ void SerialTest::cutsALineAtItsLimit_data()
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<qsizetype>("kept");
 
-    const qsizetype mib16 = 16 * 1024 * 1024;
+    const qsizetype mib16 = qsizetype(16) * 1024 * 1024;
     QTest::newRow("16 MiB") << mib16 << QStringLiteral("ответ") << mib16;
     QTest::newRow("a byte more") << mib16 + 1 << QStringLiteral("ответ обрезан на 16 МиБ") << mib16;
-    QTest::newRow("a MiB more") << mib16 + 1024 * 1024 << QStringLiteral("ответ обрезан на 16 МиБ") << mib16;
+    QTest::newRow("a MiB more") << mib16 + qsizetype(1024) * 1024 << QStringLiteral("ответ обрезан на 16 МиБ") << mib16;
 }
 
 // The line up to the limit is the reply; the rest is left, and the next
