@@ -94,10 +94,10 @@ heartbeat_stop() {
   HEARTBEAT=
 }
 
-# What building needs, with Qt's Russian texts (the program loads them) and
-# `file`, which `cpack -G DEB` runs. Qt Charts' CMake package needs Qt OpenGL's,
-# which qt6-base-dev only recommends.
-BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev
+# What building needs, with Boost's headers (its JSON parser is built in), Qt's
+# Russian texts (the program loads them) and `file`, which `cpack -G DEB` runs.
+# Qt Charts' CMake package needs Qt OpenGL's, which qt6-base-dev only recommends.
+BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev libboost1.81-dev
   qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev qt6-translations-l10n file)
 # Running the window on X, in a face as narrow as the one it was drawn in.
 RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-extra)

@@ -11,7 +11,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTreeView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,7 +57,7 @@ Times measure(const Case &c, int runs)
     page.show();
     auto *list = page.findChild<QTreeView *>(QStringLiteral("logList"));
     auto *view = page.findChild<QPlainTextEdit *>(QStringLiteral("logReply"));
-    auto *json = page.findChild<QTreeWidget *>(QStringLiteral("logJson"));
+    auto *json = page.findChild<QTreeView *>(QStringLiteral("logJson"));
     QApplication::processEvents();
     Times t;
     QElapsedTimer clock;

@@ -1,21 +1,21 @@
 #include "pages/board/BoardPage.h"
 
+#include "accessibility/Announcer.h"
 #include "arest/Arest.h"
+#include "arest/JsonDocument.h"
 #include "arest/PathTemplate.h"
 #include "arest/ReplyText.h"
+#include "pages/board/VariableModel.h"
+#include "pages/log/JsonModel.h"
 #include "pages/log/JsonTree.h"
 #include "widgets/Controls.h"
 
 #include <QHeaderView>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
-
-#include <optional>
+#include <QTableView>
 
 namespace {
 
@@ -23,6 +23,8 @@ namespace {
 // bytes at most, and a message line this many characters.
 constexpr qsizetype kShownBytes = 256 * 1024;
 constexpr qsizetype kQuoted = 120;
+// What a parsed reply may take: a record of 16 MiB, its variables short.
+constexpr qint64 kDocumentBytes = 64 * 1024 * 1024;
 
 // A reply's head on one line, for a message.
 QString quoted(const QByteArray &body)
@@ -34,13 +36,32 @@ QString quoted(const QByteArray &body)
 }
 
 // The reply as a JSON object, or nothing.
-std::optional<QJsonObject> objectOf(const QByteArray &body)
+std::shared_ptr<const JsonDocument> objectOf(const QByteArray &body)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
+    auto document = JsonDocument::parse(body, kDocumentBytes);
+    if (!document->isValid() || document->kind(JsonDocument::kRoot) != JsonDocument::Kind::Object)
+        return nullptr;
+    return document;
+}
+
+// A field of `object` named `key`, or -1.
+int field(const JsonDocument &document, int object, const QString &key)
+{
+    const QByteArray utf8 = key.toUtf8();
+    return document.member(object, std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+// A run of more than a few lines' worth of characters with no space in it.
+bool hasLongRun(const QString &text)
+{
+    constexpr qsizetype kLongRun = 1000;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongRun)
+            return true;
+    }
+    return false;
 }
 
 QLineEdit *addShownBox(QWidget *parent, const QRect &geometry, const QString &objectName, const QString &spoken)
@@ -76,11 +97,12 @@ void BoardPage::build()
     m_refresh->setAccessibleName(QStringLiteral("Обновить"));
     m_record = addShownBox(this, {110, 25, 330, 20}, QStringLiteral("recordLine"), QStringLiteral("Запись платы"));
 
-    m_variables = new QTableWidget(0, 2, this);
+    m_variables = new QTableView(this);
+    m_variableRows = new VariableModel(m_variables);
+    m_variables->setModel(m_variableRows);
     m_variables->setObjectName(QStringLiteral("variableTable"));
     m_variables->setAccessibleName(QStringLiteral("Переменные платы"));
     m_variables->setGeometry(10, 55, 430, 250);
-    m_variables->setHorizontalHeaderLabels({QStringLiteral("Переменная"), QStringLiteral("Значение")});
     m_variables->horizontalHeader()->setStretchLastSection(true);
     m_variables->horizontalHeader()->resizeSection(0, 200);
     m_variables->verticalHeader()->hide();
@@ -89,6 +111,7 @@ void BoardPage::build()
     m_variables->setSelectionBehavior(QAbstractItemView::SelectRows);
     // Tab goes on to the next control, as everywhere in the window.
     m_variables->setTabKeyNavigation(false);
+    JsonTree::speakCurrent(m_variables);
 
     // In the table's place when the reply is not a record.
     m_asItCame = new QPlainTextEdit(this);
@@ -124,8 +147,8 @@ void BoardPage::build()
     connect(m_refresh, &QPushButton::clicked, this, [this] {
         ask(Asked::Record, {}, QString::fromLatin1(Arest::kRoot));
     });
-    connect(m_read, &QPushButton::clicked, this, [this] { readRow(m_variables->currentRow()); });
-    connect(m_variables, &QTableWidget::activated, this, [this](const QModelIndex &index) { readRow(index.row()); });
+    connect(m_read, &QPushButton::clicked, this, [this] { readRow(m_variables->currentIndex().row()); });
+    connect(m_variables, &QTableView::activated, this, [this](const QModelIndex &index) { readRow(index.row()); });
     connect(m_call, &QPushButton::clicked, this, [this] {
         // Both as typed: PathTemplate puts the name in literally, and the
         // parameters follow it unfilled.
@@ -147,10 +170,9 @@ void BoardPage::ask(Asked asked, const QString &name, const QString &path)
 
 void BoardPage::readRow(int row)
 {
-    const QTableWidgetItem *item = row >= 0 ? m_variables->item(row, 0) : nullptr;
-    if (!item)
+    if (row < 0 || row >= m_variableRows->rowCount())
         return;
-    const QString name = item->text();
+    const QString name = m_variableRows->name(row);
     ask(Asked::Variable, name, PathTemplate::fill(QString::fromLatin1(Arest::kVariable), {name}));
 }
 
@@ -166,7 +188,7 @@ void BoardPage::takeReply(Asked asked, const QString &name, const BoardRequest *
         showVariable(name, request->body());
         break;
     case Asked::Function:
-        showReturnValue(request->body());
+        showReturnValue(name, request->body());
         break;
     }
 }
@@ -198,7 +220,7 @@ void BoardPage::noteReplyFrom(const QString &board)
     // What is shown belongs to another board now.
     showBoard({});
     m_record->clear();
-    m_variables->setRowCount(0);
+    m_variableRows->show(nullptr, -1);
     m_asItCame->clear();
     m_readResult->clear();
     m_returnValue->clear();
@@ -212,32 +234,27 @@ void BoardPage::showBoard(const QString &board)
 
 void BoardPage::showRecord(const QByteArray &body)
 {
-    const std::optional<QJsonObject> record = objectOf(body);
+    const std::shared_ptr<const JsonDocument> record = objectOf(body);
     if (!record)
         return showNotRecord(body, QStringLiteral("Ответ не JSON; он показан как пришёл"));
-    if (!record->value(u"variables").isObject())
+    const int root = JsonDocument::kRoot;
+    const int variables = field(*record, root, QStringLiteral("variables"));
+    if (variables < 0 || record->kind(variables) != JsonDocument::Kind::Object)
         return showNotRecord(body, QStringLiteral("Ответ не запись платы: в нём нет объекта variables; он показан как пришёл"));
 
     QStringList fields;
     for (const QString &key : {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("hardware")}) {
-        if (record->contains(key))
-            fields << key + QStringLiteral(": ") + JsonTree::valueText(record->value(key));
+        if (const int node = field(*record, root, key); node >= 0)
+            fields << key + QStringLiteral(": ") + VariableModel::valueText(*record, node);
     }
-    const QJsonObject variables = record->value(u"variables").toObject();
-    fields << (variables.isEmpty() ? QStringLiteral("переменных нет")
-                                   : QStringLiteral("переменных: %1").arg(variables.size()));
+    const int count = record->childCount(variables);
+    fields << (count == 0 ? QStringLiteral("переменных нет") : QStringLiteral("переменных: %1").arg(count));
     m_record->setText(fields.join(QStringLiteral(", ")));
     m_record->setCursorPosition(0);
 
-    m_variables->setRowCount(0);
-    for (auto it = variables.begin(); it != variables.end(); ++it) {
-        const int row = m_variables->rowCount();
-        m_variables->insertRow(row);
-        m_variables->setItem(row, 0, new QTableWidgetItem(it.key()));
-        m_variables->setItem(row, 1, new QTableWidgetItem(JsonTree::valueText(it.value())));
-    }
-    if (m_variables->rowCount() > 0)
-        m_variables->setCurrentCell(0, 0);
+    m_variableRows->show(record, variables);
+    if (count > 0)
+        JsonTree::setCurrent(m_variables, m_variableRows->index(0, 0));
     m_asItCame->hide();
     m_variables->show();
 }
@@ -249,35 +266,52 @@ void BoardPage::showNotRecord(const QByteArray &body, const QString &why)
     QString text = ReplyText::decode(QByteArrayView(body).first(qMin(body.size(), kShownBytes)));
     if (body.size() > kShownBytes)
         text += QStringLiteral("\n… показаны первые %1 байт из %2").arg(kShownBytes).arg(body.size());
+    // Qt looks for a word boundary across the whole of a long unbroken run
+    // before it breaks it anywhere: 1.5 s for 256 KiB. Such a run is broken
+    // anywhere in either mode, so only the words of a text with one change.
+    m_asItCame->setWordWrapMode(hasLongRun(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_asItCame->setPlainText(text);
-    m_variables->setRowCount(0);
+    m_variableRows->show(nullptr, -1);
     m_variables->hide();
     m_asItCame->show();
 }
 
 void BoardPage::showVariable(const QString &name, const QByteArray &body)
 {
-    const std::optional<QJsonObject> reply = objectOf(body);
-    if (!reply || !reply->contains(name)) {
+    const std::shared_ptr<const JsonDocument> reply = objectOf(body);
+    const int node = reply ? field(*reply, JsonDocument::kRoot, name) : -1;
+    if (node < 0) {
         m_readResult->setText(QStringLiteral("В ответе нет %1: %2").arg(name, quoted(body)));
         m_readResult->setCursorPosition(0);
+        Announcer::of(window())->announce(QStringLiteral("В ответе нет ") + name);
         return;
     }
-    const QString value = JsonTree::valueText(reply->value(name));
-    for (int row = 0; row < m_variables->rowCount(); ++row) {
-        if (m_variables->item(row, 0)->text() == name)
-            m_variables->item(row, 1)->setText(value);
-    }
+    const QString value = VariableModel::valueText(*reply, node);
+    if (const int row = m_variableRows->rowOf(name); row >= 0)
+        m_variableRows->setValue(row, value);
     m_readResult->setText(name + QStringLiteral(": ") + value);
     m_readResult->setCursorPosition(0);
+    Announcer::of(window())->announce(name + u' ' + spokenValue(*reply, node));
 }
 
-void BoardPage::showReturnValue(const QByteArray &body)
+void BoardPage::showReturnValue(const QString &function, const QByteArray &body)
 {
-    const std::optional<QJsonObject> reply = objectOf(body);
-    if (!reply || !reply->contains(u"return_value"))
+    const std::shared_ptr<const JsonDocument> reply = objectOf(body);
+    const int node = reply ? field(*reply, JsonDocument::kRoot, QStringLiteral("return_value")) : -1;
+    if (node < 0) {
         m_returnValue->setText(QStringLiteral("В ответе нет return_value: %1").arg(quoted(body)));
-    else
-        m_returnValue->setText(QStringLiteral("return_value: ") + JsonTree::valueText(reply->value(u"return_value")));
+        Announcer::of(window())->announce(QStringLiteral("В ответе нет return_value"));
+    } else {
+        m_returnValue->setText(QStringLiteral("return_value: ") + VariableModel::valueText(*reply, node));
+        Announcer::of(window())->announce(function + QStringLiteral(" вернула ") + spokenValue(*reply, node));
+    }
     m_returnValue->setCursorPosition(0);
+}
+
+QString BoardPage::spokenValue(const JsonDocument &document, int node)
+{
+    // Said in words where its JSON would be read out sign by sign.
+    if (document.isContainer(node))
+        return JsonModel::spokenContainer(document.kind(node), document.childCount(node));
+    return VariableModel::valueText(document, node);
 }

@@ -4,10 +4,12 @@
 
 #include <QGroupBox>
 
+class JsonDocument;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class VariableModel;
 
 // The "Плата" page: the board's own record (id, name, hardware and its
 // variables, from "/"), each variable read again alone ("/NAME"), and a
@@ -40,14 +42,16 @@ private:
     void readRow(int row);
     void showRecord(const QByteArray &body);
     void showVariable(const QString &name, const QByteArray &body);
-    void showReturnValue(const QByteArray &body);
+    void showReturnValue(const QString &function, const QByteArray &body);
+    static QString spokenValue(const JsonDocument &document, int node);
     void showNotRecord(const QByteArray &body, const QString &why);
 
     // Made by build(), in reading order: made later than the window's other
     // controls, they come last in its focus chain, and in this order.
     QPushButton *m_refresh = nullptr;
     QLineEdit *m_record = nullptr;
-    QTableWidget *m_variables = nullptr;
+    QTableView *m_variables = nullptr;
+    VariableModel *m_variableRows = nullptr;
     QPlainTextEdit *m_asItCame = nullptr;
     QPushButton *m_read = nullptr;
     QLineEdit *m_readResult = nullptr;

@@ -1,20 +1,35 @@
 #pragma once
 
-#include <QJsonDocument>
+#include <QByteArray>
 
-class QTreeWidget;
+class QAbstractItemView;
+class QModelIndex;
+class QTreeView;
+class QWidget;
 
-// A JSON document as the rows of a two-column tree: key (or [index]) and
-// value, objects and arrays opened below their key. At most kMaxItems rows;
-// a last row says how many more there were.
+// A reply's JSON as the rows of a two-column tree, key (or [index]) and
+// value, over a JsonModel: rows are read from the parsed document as the
+// view reaches them, and what the document takes is bounded by kMaxBytes.
 namespace JsonTree {
 
-inline constexpr int kMaxItems = 10'000;
+inline constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
 
-void fill(QTreeWidget *tree, const QJsonDocument &document);
+enum class Shown { Empty, NotJson, Json };
 
-// A value as the table and the tree show it: a string as it stands, anything
-// else as its JSON.
-QString valueText(const QJsonValue &value);
+// A tree view for replies, empty, its header there already.
+QTreeView *makeView(QWidget *parent);
+// Shows `reply` in the view as a tree if it is JSON; says what it showed.
+Shown show(QTreeView *tree, const QByteArray &reply);
+void clear(QTreeView *tree);
+
+// Has a screen reader hear the view's current row when the view gets the
+// focus (Qt speaks the view alone), and, on a tree, the row that opens or
+// closes with Left and Right.
+void speakCurrent(QAbstractItemView *view);
+
+// Makes `index` the view's current (and selected) row. A view without the
+// focus gets it quietly: Qt's item views tell screen readers that a new
+// current item has the focus even where the focus is elsewhere.
+void setCurrent(QAbstractItemView *view, const QModelIndex &index);
 
 } // namespace JsonTree

@@ -11,7 +11,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -19,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -93,12 +91,10 @@ void LogPage::build()
     m_jsonState->setObjectName(QStringLiteral("logJsonState"));
     m_jsonState->setGeometry(10, 328, 430, 16);
 
-    m_json = new QTreeWidget(this);
+    m_json = JsonTree::makeView(this);
     m_json->setObjectName(QStringLiteral("logJson"));
     m_json->setAccessibleName(QStringLiteral("Ответ как JSON"));
     m_json->setGeometry(10, 346, 430, 89);
-    m_json->setColumnCount(2);
-    m_json->setHeaderLabels({QStringLiteral("Ключ"), QStringLiteral("Значение")});
     m_json->header()->resizeSection(0, 160);
 
     // A menu of its own, not the one Qt runs in a loop of its own for the
@@ -242,7 +238,7 @@ void LogPage::showCurrent()
     m_copyCurl->setEnabled(exchange && m_model->entry(row).sent);
     m_resend->setEnabled(exchange);
     m_copyReply->setEnabled(exchange && m_model->entry(row).answered && m_model->replyKept(row));
-    m_json->clear();
+    JsonTree::clear(m_json);
     if (!exchange) {
         m_replyText->setPlainText(row < 0 ? QString() : m_model->entry(row).outcome);
         m_jsonState->setText(row < 0 ? QStringLiteral("Выберите строку журнала") : QString());
@@ -266,12 +262,9 @@ void LogPage::showCurrent()
                     .arg(russian().toString(kShownChars - 1), russian().toString(e.reply.size()));
     m_replyText->setPlainText(text);
 
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(e.reply, &error);
-    if (error.error != QJsonParseError::NoError) {
-        m_jsonState->setText(e.reply.isEmpty() ? QStringLiteral("Ответ пуст") : QStringLiteral("Ответ не JSON"));
-        return;
+    switch (JsonTree::show(m_json, e.reply)) {
+    case JsonTree::Shown::Empty: m_jsonState->setText(QStringLiteral("Ответ пуст")); break;
+    case JsonTree::Shown::NotJson: m_jsonState->setText(QStringLiteral("Ответ не JSON")); break;
+    case JsonTree::Shown::Json: m_jsonState->setText(QStringLiteral("Ответ как JSON:")); break;
     }
-    m_jsonState->setText(QStringLiteral("Ответ как JSON:"));
-    JsonTree::fill(m_json, document);
 }

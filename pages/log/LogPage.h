@@ -10,7 +10,6 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QTreeView;
-class QTreeWidget;
 
 // The "Журнал" page: every exchange and every "Тест", newest first. The
 // selected row's reply is shown as received and, where it is JSON, as a
@@ -63,7 +62,7 @@ private:
     QTreeView *m_list = nullptr;
     QPlainTextEdit *m_replyText = nullptr;
     QLabel *m_jsonState = nullptr;
-    QTreeWidget *m_json = nullptr;
+    QTreeView *m_json = nullptr;
     QMenu *m_menu = nullptr;
     QMetaObject::Connection m_menuFocus;
     QAction *m_copyUrl = nullptr;

@@ -1,4 +1,5 @@
 #include "accessibility/Accessibility.h"
+#include "tests/support/AccessibleBridge.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -147,10 +148,7 @@ void TestTabBarAccessible::focusGoesToTheCurrentTab()
     QVERIFY(bar->child(0)->state().focused);
     QCOMPARE(bar->focusChild(), bar->child(0));
 
-    if (qEnvironmentVariableIsSet("KORVANE_BRIDGE"))
-        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
-    if (!QAccessible::isActive())
-        QSKIP("Qt sends accessible events only where its bridge is live");
+    REQUIRE_ACCESSIBLE_BRIDGE();
     QAccessible::installUpdateHandler(recordEvent);
     QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
     QAccessible::installUpdateHandler(nullptr);

@@ -50,13 +50,19 @@ for how in "wmctrl -c" "Alt+F4"; do
     sleep 0.1
   done
   [ -n "$id" ] || { echo "FAIL: no window"; kill "$pid"; exit 1; }
-  # From the host box, which has the focus, to the URL box; each keystroke
-  # there is a GET, and those after the URL is whole queue behind it.
+  # Into the URL box, at its place in the window; each keystroke there is a
+  # GET, and those after the URL is whole queue behind it. A window that
+  # has only just been mapped (Wine's, above all) may not take the first
+  # keys yet: then the URL is typed again.
   xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"
-  xdotool key --delay 50 Tab Tab Tab
   accepted=$(grep -c accepted "$ports")
-  xdotool type --delay 10 "http://127.0.0.1:$port/digital/5/queued"
-  for _ in $(seq 100); do [ "$(grep -c accepted "$ports")" -gt "$accepted" ] && break; sleep 0.05; done
+  for attempt in 1 2 3; do
+    xdotool mousemove --window "$id" 200 45 click 1
+    xdotool key ctrl+a BackSpace
+    xdotool type --delay 10 "http://127.0.0.1:$port/digital/5/queued"
+    for _ in $(seq 100); do [ "$(grep -c accepted "$ports")" -gt "$accepted" ] && break; sleep 0.05; done
+    [ "$(grep -c accepted "$ports")" -gt "$accepted" ] && break
+  done
   [ "$(grep -c accepted "$ports")" -gt "$accepted" ] || { echo "FAIL: $how: the board never got the request"; kill "$pid"; exit 1; }
   start=$(date +%s%N)
   if [ "$how" = "wmctrl -c" ]; then

@@ -1,6 +1,7 @@
 #ifndef _WIN32
 #include "link/IcmpSocket.h"
 #endif
+#include "tests/support/AccessibleBridge.h"
 #include "tests/support/RunningWindow.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -35,10 +36,7 @@ class AnnouncementsTest : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsSet("KORVANE_BRIDGE"))
-            QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
-        if (!QAccessible::isActive())
-            QSKIP("Qt sends accessible events only where its bridge is live (X with an accessibility bus)");
+        REQUIRE_ACCESSIBLE_BRIDGE();
         QAccessible::installUpdateHandler(recordEvent);
     }
     void cleanupTestCase() { QAccessible::installUpdateHandler(nullptr); }

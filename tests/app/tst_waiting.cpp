@@ -30,12 +30,6 @@ protected:
     }
 };
 
-QPushButton *rowButton(const RunningWindow &w, const char *row, const char *button)
-{
-    QWidget *panel = w.find<QWidget>(QString::fromLatin1(row));
-    return panel ? panel->findChild<QPushButton *>(QString::fromLatin1(button)) : nullptr;
-}
-
 QStringList targets(const TestHttpServer &server)
 {
     QStringList all;
@@ -61,7 +55,7 @@ private slots:
         RunningWindow w;
         w.pointAt(server.port());
         QVERIFY(QTest::qWaitForWindowExposed(w.window));
-        QTest::mouseClick(rowButton(w, "gpioRow13", "write1"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow13", "write1"), Qt::LeftButton);
         QTRY_COMPARE(server.requestCount(), 1);
 
         PaintCounter counter(w.reply);
@@ -78,8 +72,8 @@ private slots:
 
         // Clicks given meanwhile wait their turn, in order, and the URL box
         // still shows the request on the wire.
-        QTest::mouseClick(rowButton(w, "gpioRow4", "write0"), Qt::LeftButton);
-        QTest::mouseClick(rowButton(w, "gpioRow5", "read"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow4", "write0"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow5", "read"), Qt::LeftButton);
         QCOMPARE(w.window->requests()->waiting(), 2);
         QCOMPARE(server.requestCount(), 1);
         QCOMPARE(w.url->text(), QString::fromLatin1(server.baseUrl() + "/digital/13/1"));
@@ -99,7 +93,7 @@ private slots:
         HeldReplies held(server, 1);
         RunningWindow w;
         w.pointAt(server.port());
-        QTest::mouseClick(rowButton(w, "gpioRow13", "write1"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow13", "write1"), Qt::LeftButton);
         QTRY_COMPARE(server.requestCount(), 1);
         const QString typed = QString::fromLatin1(server.baseUrl()) + "/digital/2";
         RunningWindow::paste(w.url, typed);
@@ -127,22 +121,22 @@ private slots:
         QObject::connect(w.window->requests(), &RequestQueue::started, status,
                          [&] { saidAsTheyWent << status->said(); });
         held.release();
-        QTest::mouseClick(rowButton(w, "gpioRow5", "read"), Qt::LeftButton);
-        QTest::mouseClick(rowButton(w, "gpioRow4", "read"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow5", "read"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow4", "read"), Qt::LeftButton);
         QVERIFY(w.settle());
         QCOMPARE(saidAsTheyWent, (QStringList{QString(), QString()}));
         QCOMPARE(status->said(), QString());
         held.hold();
 
-        QTest::mouseClick(rowButton(w, "gpioRow13", "write1"), Qt::LeftButton);
-        QTest::mouseClick(rowButton(w, "gpioRow4", "write0"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow13", "write1"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow4", "write0"), Qt::LeftButton);
         QTRY_COMPARE(status->said(), QStringLiteral("ждёт ответа: /digital/13/1, в очереди ещё 1"));
         held.release();
         QVERIFY(w.settle());
         QCOMPARE(status->said(), QString());
 
         RunningWindow::retype(w.portBox, QString::number(TestHttpServer::closedPort()));
-        QTest::mouseClick(rowButton(w, "gpioRow4", "write0"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow4", "write0"), Qt::LeftButton);
         QVERIFY(w.settle());
         QVERIFY2(status->said().startsWith(QStringLiteral("соединение отклонено в ")), qPrintable(status->said()));
         // The reply box keeps what it held.
@@ -159,7 +153,7 @@ private slots:
 
         // The next reply clears it.
         w.pointAt(server.port());
-        QTest::mouseClick(rowButton(w, "gpioRow4", "write0"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow4", "write0"), Qt::LeftButton);
         QVERIFY(w.settle());
         QCOMPARE(status->said(), QString());
     }
@@ -171,8 +165,8 @@ private slots:
         RunningWindow w;
         w.pointAt(server.port());
         w.reply->setText(QStringLiteral("kept"));
-        QTest::mouseClick(rowButton(w, "gpioRow13", "write1"), Qt::LeftButton);
-        QTest::mouseClick(rowButton(w, "gpioRow4", "write0"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow13", "write1"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow4", "write0"), Qt::LeftButton);
         QTest::mouseClick(w.testButton, Qt::LeftButton);
         QTRY_COMPARE(server.requestCount(), 1);
         const LogModel *log = w.find<LogPage>(QStringLiteral("logPage"))->model();
@@ -186,7 +180,7 @@ private slots:
         QCOMPARE(w.reply->text(), QStringLiteral("kept"));
 
         // The next action goes out at once.
-        QTest::mouseClick(rowButton(w, "gpioRow5", "read"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow5", "read"), Qt::LeftButton);
         QVERIFY(w.settle());
         QCOMPARE(targets(server), (QStringList{"/digital/13/1", "/digital/5"}));
         QCOMPARE(w.reply->text(), QStringLiteral("/digital/5"));
@@ -199,7 +193,7 @@ private slots:
         HeldReplies held(server, 1);
         RunningWindow w;
         w.pointAt(server.port());
-        QTest::mouseClick(rowButton(w, "gpioRow13", "write1"), Qt::LeftButton);
+        QTest::mouseClick(w.rowButton("gpioRow13", "write1"), Qt::LeftButton);
         QTRY_COMPARE(server.requestCount(), 1);
         QMetaObject::invokeMethod(w.reply, [&w] {
             emit w.reply->customContextMenuRequested(w.reply->rect().center());
@@ -224,7 +218,7 @@ private slots:
         RunningWindow w; // the window's own time-outs
         w.pointAt(server.port());
         for (int i = 0; i < 40; ++i)
-            QTest::mouseClick(rowButton(w, "gpioRow5", "read"), Qt::LeftButton);
+            QTest::mouseClick(w.rowButton("gpioRow5", "read"), Qt::LeftButton);
         QTRY_COMPARE(server.requestCount(), 1);
         QElapsedTimer clock;
         clock.start();

@@ -12,12 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QPushButton *rowButton(const RunningWindow &w, const char *row, const char *button)
-{
-    QWidget *panel = w.find<QWidget>(QString::fromLatin1(row));
-    return panel ? panel->findChild<QPushButton *>(QString::fromLatin1(button)) : nullptr;
-}
-
 // xdotool's arguments for a left click in the middle of `w`, on the screen.
 QStringList clickOn(const QWidget *w)
 {
@@ -64,9 +58,9 @@ private slots:
         RunningWindow w;
         w.pointAt(server.port());
         QVERIFY(QTest::qWaitForWindowExposed(w.window));
-        QPushButton *write1 = rowButton(w, "gpioRow13", "write1");
-        QPushButton *write0 = rowButton(w, "gpioRow4", "write0");
-        QPushButton *read = rowButton(w, "gpioRow5", "read");
+        QPushButton *write1 = w.rowButton("gpioRow13", "write1");
+        QPushButton *write0 = w.rowButton("gpioRow4", "write0");
+        QPushButton *read = w.rowButton("gpioRow5", "read");
         QVERIFY(write1 && write0 && read);
 
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), clickOn(write1)), 0);
@@ -108,7 +102,7 @@ private slots:
         w.pointAt(server.port());
         QVERIFY(QTest::qWaitForWindowActive(w.window));
         for (int i = 0; i < 40; ++i)
-            QTest::mouseClick(rowButton(w, "gpioRow5", "read"), Qt::LeftButton);
+            QTest::mouseClick(w.rowButton("gpioRow5", "read"), Qt::LeftButton);
         QTRY_COMPARE(server.requestCount(), 1);
 
         QElapsedTimer clock;

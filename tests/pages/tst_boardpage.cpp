@@ -7,7 +7,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -59,6 +59,11 @@ private slots:
         QTest::newRow("no variables, 2.1.1, no hardware")
             << QByteArray("{\"variables\": { }, \"id\": \"1\", \"name\": \"aRest\", \"connected\": true}\r\n")
             << "id: 1, name: aRest, переменных нет" << QStringList{} << QString();
+        // Valid JSON that Qt's parser refuses: shown, each number as written.
+        QTest::newRow("numbers out of range")
+            << QByteArray("{\"variables\": {\"big\": 1e999, \"wide\": 18446744073709551616, \"tiny\": -1e-999}, " + kTail)
+            << "id: 1, name: aRest, hardware: esp8266, переменных: 3"
+            << QStringList{"big=1e999", "tiny=-1e-999", "wide=18446744073709551616"} << QString();
         QTest::newRow("a record of variables alone")
             << QByteArray("{\"variables\": {\"x\": 1}}") << "переменных: 1" << QStringList{"x=1"} << QString();
 
@@ -100,6 +105,32 @@ private slots:
             QCOMPARE(m_asItCame->toPlainText(), QString(asItCame).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 
+    // A variable of 16 MiB: its row and the read result show its head and
+    // its size, and the name read goes whole.
+    void aLongValueIsCutToWhatCanBeRead()
+    {
+        const QByteArray value(16 * 1024 * 1024 - 200, 'v');
+        m_sketch.record = "{\"variables\": {\"long\": \"" + value + "\", \"x\": 1}, " + kTail;
+        m_sketch.temperature = m_sketch.record;
+        m_sketch.serveOn(*m_server);
+        QTest::mouseClick(m_refresh, Qt::LeftButton);
+        QTRY_COMPARE(m_table->model()->rowCount(), 2);
+        const QString size = QLocale(QLocale::Russian).toString(value.size());
+        const QString shown = QString(2000, u'v') + QStringLiteral("… (всего %1 байт)").arg(size);
+        QCOMPARE(tableRows(), (QStringList{"long=" + shown, "x=1"}));
+
+        m_sketch.humidity = "{\"long\": \"" + value + "\"}";
+        m_server->setHandler([sketch = m_sketch](int fd, const TestHttpServer::Request &request) {
+            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"
+                                             + (request.target == "/long" ? sketch.humidity : sketch.record));
+        });
+        m_table->setCurrentIndex(m_table->model()->index(0, 0));
+        QTest::mouseClick(m_read, Qt::LeftButton);
+        QTRY_COMPARE(m_server->requestCount(), 2);
+        QCOMPARE(m_server->lastRequest().target, QByteArray("/long"));
+        QTRY_COMPARE(m_readResult->text(), "long: " + shown);
+    }
+
     // A record after a reply that was not one brings the table back, and no
     // reply at all leaves what was shown and says so.
     void theNextRefreshReplacesWhatWasShown()
@@ -138,6 +169,9 @@ private slots:
         QTest::newRow("humidity, a fraction")
             << 0 << QByteArray("{\"humidity\": 40.25, " + kTail) << QByteArray("/humidity")
             << QStringList{"humidity=40.25", "temperature=24"} << "humidity: 40.25";
+        QTest::newRow("temperature, out of range") << 1 << QByteArray("{\"temperature\": 1e999, " + kTail)
+                                                   << QByteArray("/temperature")
+                                                   << QStringList{"humidity=40", "temperature=1e999"} << "temperature: 1e999";
         QTest::newRow("a reply without the variable")
             << 1 << QByteArray("{\"variables\": {}, " + kTail) << QByteArray("/temperature")
             << QStringList{"humidity=40", "temperature=24"}
@@ -200,7 +234,7 @@ private slots:
         QTest::mouseClick(m_refresh, Qt::LeftButton);
         QVERIFY(m_form->settle());
         RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
-        m_table->setCurrentCell(1, 0);
+        m_table->setCurrentIndex(m_table->model()->index(1, 0));
         QTest::mouseClick(m_read, Qt::LeftButton);
         QVERIFY(m_form->settle());
         QCOMPARE(m_readResult->text(), QStringLiteral("Плата не ответила на /temperature"));
@@ -264,6 +298,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("1") << m_sketch.led << false << "return_value: 1";
         QTest::newRow("negative") << QByteArray("{\"return_value\": -7, " + kTail) << false << "return_value: -7";
+        QTest::newRow("2^64") << QByteArray("{\"return_value\": 18446744073709551616, " + kTail) << false
+                              << "return_value: 18446744073709551616";
         QTest::newRow("the record") << m_sketch.record << false
                                     << QStringLiteral("В ответе нет return_value: ") + QString::fromLatin1(m_sketch.record).trimmed();
         QTest::newRow("a long reply, its head") << QByteArray(300, 'x') << false
@@ -308,11 +344,11 @@ private slots:
             m_call->click();
             static_cast<QPushButton *>(commandsRead)->click();
             QVERIFY(m_form->settle());
-            m_table->setCurrentCell(0, 0);
+            m_table->setCurrentIndex(m_table->model()->index(0, 0));
             m_read->click();
             QVERIFY(m_form->settle());
         });
-        m_table->setCurrentCell(1, 0);
+        m_table->setCurrentIndex(m_table->model()->index(1, 0));
         QTest::mouseClick(m_read, Qt::LeftButton);
         QVERIFY(m_form->settle());
         QTRY_COMPARE(m_server->requestCount(), 5);
@@ -349,7 +385,7 @@ private slots:
         RunningWindow::paste(m_form->url, QString::fromLatin1(other.baseUrl()) + "/");
         QVERIFY(m_form->settle());
         QCOMPARE(other.requestCount(), 1);
-        QCOMPARE(m_table->rowCount(), 0);
+        QCOMPARE(m_table->model()->rowCount(), 0);
         QCOMPARE(m_record->text(), QString());
         QCOMPARE(m_form->find<QGroupBox>("boardPage")->title(), QStringLiteral("Плата"));
     }
@@ -451,7 +487,7 @@ private:
         QVERIFY(page && page->isVisible());
         m_refresh = page->findChild<QPushButton *>("refreshRecord");
         m_record = page->findChild<QLineEdit *>("recordLine");
-        m_table = page->findChild<QTableWidget *>("variableTable");
+        m_table = page->findChild<QTableView *>("variableTable");
         m_asItCame = page->findChild<QPlainTextEdit *>("recordAsItCame");
         m_read = page->findChild<QPushButton *>("readVariable");
         m_readResult = page->findChild<QLineEdit *>("readResult");
@@ -466,8 +502,9 @@ private:
     QStringList tableRows() const
     {
         QStringList rows;
-        for (int r = 0; r < m_table->rowCount(); ++r)
-            rows << m_table->item(r, 0)->text() + u'=' + m_table->item(r, 1)->text();
+        const QAbstractItemModel *model = m_table->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            rows << model->index(r, 0).data().toString() + u'=' + model->index(r, 1).data().toString();
         return rows;
     }
 
@@ -476,7 +513,7 @@ private:
     std::unique_ptr<RunningWindow> m_form;
     QPushButton *m_refresh = nullptr;
     QLineEdit *m_record = nullptr;
-    QTableWidget *m_table = nullptr;
+    QTableView *m_table = nullptr;
     QPlainTextEdit *m_asItCame = nullptr;
     QPushButton *m_read = nullptr;
     QLineEdit *m_readResult = nullptr;

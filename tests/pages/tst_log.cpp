@@ -18,7 +18,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QtTest>
 
 #ifdef _WIN32
@@ -318,8 +317,8 @@ private slots:
         QCOMPARE(m_replyText->toPlainText(), text);
         QCOMPARE(m_jsonState->text(), jsonState);
         QStringList top;
-        for (int i = 0; i < m_json->topLevelItemCount(); ++i)
-            top << m_json->topLevelItem(i)->text(0) + u'=' + m_json->topLevelItem(i)->text(1);
+        for (int i = 0; i < m_json->model()->rowCount(); ++i)
+            top << m_json->model()->index(i, 0).data().toString() + u'=' + m_json->model()->index(i, 1).data().toString();
         QCOMPARE(top, tree);
     }
 
@@ -330,7 +329,7 @@ private slots:
         QVERIFY(m_form->settle());
         selectRow(0);
         QCOMPARE(m_replyText->toPlainText(), QStringLiteral("Ответа нет: соединение отклонено"));
-        QCOMPARE(m_json->topLevelItemCount(), 0);
+        QCOMPARE(m_json->model()->rowCount(), 0);
         QVERIFY(!action("copyReply")->isEnabled());
         QVERIFY(action("resend")->isEnabled());
     }
@@ -574,7 +573,7 @@ private:
         m_list = m_log->findChild<QTreeView *>("logList");
         m_replyText = m_log->findChild<QPlainTextEdit *>("logReply");
         m_jsonState = m_log->findChild<QLabel *>("logJsonState");
-        m_json = m_log->findChild<QTreeWidget *>("logJson");
+        m_json = m_log->findChild<QTreeView *>("logJson");
         QVERIFY(m_list && m_replyText && m_jsonState && m_json);
     }
 
@@ -630,7 +629,7 @@ private:
     QTreeView *m_list = nullptr;
     QPlainTextEdit *m_replyText = nullptr;
     QLabel *m_jsonState = nullptr;
-    QTreeWidget *m_json = nullptr;
+    QTreeView *m_json = nullptr;
     std::unique_ptr<QTemporaryFile> m_config;
 };
 

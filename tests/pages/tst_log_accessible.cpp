@@ -1,3 +1,4 @@
+#include "tests/support/AccessibleBridge.h"
 #include "tests/support/RunningWindow.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -45,10 +46,7 @@ class LogAccessibleTest : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsSet("KORVANE_BRIDGE"))
-            QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
-        if (!QAccessible::isActive())
-            QSKIP("Qt sends accessible events only where its bridge is live (X with an accessibility bus)");
+        REQUIRE_ACCESSIBLE_BRIDGE();
         QAccessible::installUpdateHandler(recordEvent);
     }
     void cleanupTestCase() { QAccessible::installUpdateHandler(nullptr); }

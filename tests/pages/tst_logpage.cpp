@@ -154,9 +154,12 @@ private slots:
             lines += QByteArray::number(i) + '\n';
         QTest::newRow("many short lines") << lines << QString::fromLatin1(lines.first(3999)) + u'…'
                                           << cutNote.arg(number(lines.size()));
+#ifndef _WIN32
         // Two bytes a letter: 4,000 letters are 8,000 bytes, and none is split.
+        // (Windows reads a reply in its ANSI code page, a byte a letter.)
         const QByteArray cyrillic = QString(6000, u'ж').toUtf8();
         QTest::newRow("letters of two bytes") << cyrillic << QString(3999, u'ж') + u'…' << cutNote.arg(number(12000));
+#endif
     }
 
     void aLongReplyShowsItsHead()

@@ -93,3 +93,9 @@ bool RunningWindow::settle(std::chrono::milliseconds timeout) const
     loop.exec();
     return queue->isIdle();
 }
+
+QPushButton *RunningWindow::rowButton(const char *row, const char *button) const
+{
+    QWidget *panel = find<QWidget>(QString::fromLatin1(row));
+    return panel ? panel->findChild<QPushButton *>(QString::fromLatin1(button)) : nullptr;
+}

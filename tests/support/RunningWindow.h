@@ -34,6 +34,9 @@ public:
 
     void pointAt(quint16 port) { retype(host, QStringLiteral("127.0.0.1")); retype(portBox, QString::number(port)); }
 
+    // The button `button` of the row `row` ("gpioRow13", "write1").
+    QPushButton *rowButton(const char *row, const char *button) const;
+
     template<class T>
     T *find(const QString &objectName) const
     {

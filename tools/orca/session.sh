@@ -85,6 +85,22 @@ stop_session() {
   SESSION_PIDS=()
 }
 
+# settle MIN MAX: waits at least MIN seconds, then until Orca has said nothing
+# new for 1.5 s, at most MAX seconds in all.
+settle() {
+  local min=$1 max=$2 start now count previous=-1 quiet_since
+  start=$(date +%s.%N)
+  quiet_since=$start
+  while :; do
+    sleep 0.25
+    now=$(date +%s.%N)
+    count=$(grep -c "SPEECH OUTPUT" "$ORCA_LOG" || true)
+    [ "$count" != "$previous" ] && { previous=$count; quiet_since=$now; }
+    awk -v n="$now" -v s="$start" -v q="$quiet_since" -v min="$min" -v max="$max" \
+      'BEGIN { exit !((n - s >= min && n - q >= 1.5) || n - s >= max) }' && return 0
+  done
+}
+
 # log_mark: the current length of Orca's log, for spoken_since.
 log_mark() { wc -l <"$ORCA_LOG"; }
 

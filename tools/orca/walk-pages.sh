@@ -44,19 +44,6 @@ cleanup() {
 trap cleanup EXIT
 
 note() { echo "$*" | tee -a "$TRANSCRIPT"; }
-settle() {
-  local min=$1 max=$2 start now count previous=-1 quiet_since
-  start=$(date +%s.%N)
-  quiet_since=$start
-  while :; do
-    sleep 0.25
-    now=$(date +%s.%N)
-    count=$(grep -c "SPEECH OUTPUT" "$ORCA_LOG" || true)
-    [ "$count" != "$previous" ] && { previous=$count; quiet_since=$now; }
-    awk -v n="$now" -v s="$start" -v q="$quiet_since" -v min="$min" -v max="$max" \
-      'BEGIN { exit !((n - s >= min && n - q >= 1.5) || n - s >= max) }' && return 0
-  done
-}
 focused() { timeout 15 "${FOCUS[@]}" 2>/dev/null || true; }
 # step TITLE KEYS...: presses the keys, waits, writes down what Orca spoke
 # and where the focus is.
@@ -96,8 +83,8 @@ focused | grep -q "|127.0.0.1$" || { note "error: the host box holds $(focused)"
 
 step "to the page Плата" ctrl+Tab ctrl+Tab
 step "Обновить" space
-step "Tab to the variables" Tab
-step "Down to the next variable" Down
+step "Tab past the record line to the variables" Tab Tab
+step "Down to temperature" Down
 step "Enter: read it" Return
 step "Tab on to Функция" Tab Tab Tab
 typed "the function's name" led

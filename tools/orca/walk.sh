@@ -49,21 +49,6 @@ trap cleanup EXIT
 
 note() { echo "$*" | tee -a "$TRANSCRIPT"; }
 
-# settle MIN MAX: waits at least MIN seconds, then until Orca has said nothing
-# new for 1.5 s, at most MAX seconds in all.
-settle() {
-  local min=$1 max=$2 start now last count previous=-1 quiet_since
-  start=$(date +%s.%N)
-  quiet_since=$start
-  while :; do
-    sleep 0.25
-    now=$(date +%s.%N)
-    count=$(grep -c "SPEECH OUTPUT" "$ORCA_LOG" || true)
-    [ "$count" != "$previous" ] && { previous=$count; quiet_since=$now; }
-    awk -v n="$now" -v s="$start" -v q="$quiet_since" -v min="$min" -v max="$max" \
-      'BEGIN { exit !((n - s >= min && n - q >= 1.5) || n - s >= max) }' && return 0
-  done
-}
 
 # step TITLE MIN MAX KEYS...: presses the keys, waits, and writes down what Orca spoke.
 step() {

@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTreeView>
 #include <QWindow>
 
@@ -69,7 +69,7 @@ bool clickThrough(MainWindow &window, quint16 port)
     find<QTabWidget>(&window, "tabs")->setCurrentIndex(2);
     auto *host = find<QLineEdit>(&window, "hostBox");
     auto *portBox = find<QLineEdit>(&window, "portBox");
-    auto *variables = find<QTableWidget>(&window, "variableTable");
+    auto *variables = find<QTableView>(&window, "variableTable");
     auto *function = find<QLineEdit>(&window, "functionName");
     auto *params = find<QLineEdit>(&window, "functionParams");
     if (!host || !portBox || !variables || !function || !params)
@@ -80,14 +80,14 @@ bool clickThrough(MainWindow &window, quint16 port)
     find<QPushButton>(&window, "refreshRecord")->click();
     if (!settle(window))
         return false;
-    for (int row = 0; row < variables->rowCount(); ++row) {
-        variables->setCurrentCell(row, 0);
+    for (int row = 0; row < variables->model()->rowCount(); ++row) {
+        variables->setCurrentIndex(variables->model()->index(row, 0));
         find<QPushButton>(&window, "readVariable")->click();
     }
     function->setText(QStringLiteral("led"));
     params->setText(QStringLiteral("1"));
     find<QPushButton>(&window, "callFunction")->click();
-    return settle(window) && variables->rowCount() == 2;
+    return settle(window) && variables->model()->rowCount() == 2;
 }
 
 } // namespace
