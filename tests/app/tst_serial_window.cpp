@@ -8,7 +8,7 @@
 #include <QGroupBox>
 #include <QSerialPort>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 
@@ -57,12 +57,13 @@ bool act(const RunningWindow &w, const Action &action)
         RunningWindow::retype(box, action.text);
     }
     if (!action.selectVariable.isEmpty()) {
-        auto *table = qobject_cast<QTableWidget *>(under(w, action.panel, QStringLiteral("variableTable")));
-        const QList<QTableWidgetItem *> found =
-            table ? table->findItems(action.selectVariable, Qt::MatchExactly) : QList<QTableWidgetItem *>();
+        auto *table = qobject_cast<QTableView *>(under(w, action.panel, QStringLiteral("variableTable")));
+        const QModelIndexList found = table ? table->model()->match(table->model()->index(0, 0), Qt::DisplayRole,
+                                                                    action.selectVariable, 1, Qt::MatchExactly)
+                                            : QModelIndexList();
         if (found.isEmpty())
             return false;
-        table->setCurrentItem(found.first());
+        table->setCurrentIndex(found.first());
     }
     QWidget *button = under(w, action.panel, action.button);
     if (!button)
@@ -231,7 +232,9 @@ void SerialWindowTest::testAsksForTheRecord()
     QTRY_COMPARE(board.log(), QByteArray("\\x0D\\x0D\n\\x0D\n"));
     const auto *page = w.find<QGroupBox>(QStringLiteral("boardPage"));
     QCOMPARE(page->title(), QStringLiteral("Плата ") + board.where);
-    QCOMPARE(page->findChild<QTableWidget *>(QStringLiteral("variableTable"))->rowCount(), 2);
+    const auto *table = page->findChild<QTableView *>(QStringLiteral("variableTable"));
+    QVERIFY(table);
+    QCOMPARE(table->model()->rowCount(), 2);
     QCOMPARE(logRows(w).value(0), QStringLiteral("serial:") + board.where + QStringLiteral(" | ответ"));
 }
 
