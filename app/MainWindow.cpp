@@ -10,6 +10,7 @@
 #include "link/Serial.h"
 #include "pages/board/BoardPage.h"
 #include "pages/commands/CommandsPage.h"
+#include "pages/graph/GraphPage.h"
 #include "pages/log/LogPage.h"
 #include "pages/remote/RemotePage.h"
 #include "widgets/Controls.h"
@@ -35,6 +36,7 @@
 
 #include <iterator>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -91,18 +93,26 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_tabs->addTab(new QWidget, QStringLiteral("Пульт"));
     m_tabs->addTab(new QWidget, QStringLiteral("Плата"));
     m_tabs->addTab(new QWidget, QStringLiteral("Журнал"));
+    m_tabs->addTab(new QWidget, QStringLiteral("График"));
     m_tabs->setGeometry(5, 90, 470, 485);
     m_commandsPage = new CommandsPage(central);
     m_remotePage = new RemotePage(central);
     m_remotePage->hide();
-    m_boardPage = new BoardPage([this](const QString &path) {
+    const PathSender takenByPage = [this](const QString &path) {
         BoardRequest *request = sendPath(path);
         m_takenByPage.insert(request);
         return request;
-    }, central);
+    };
+    m_boardPage = new BoardPage(takenByPage, central);
     m_boardPage->hide();
     m_logPage = new LogPage(central);
     m_logPage->hide();
+    m_graphPage = new GraphPage([this, takenByPage](const QString &path) {
+        BoardRequest *request = takenByPage(path);
+        m_watched.insert(request);
+        return request;
+    }, central);
+    m_graphPage->hide();
 
     m_replyBox->setObjectName(QStringLiteral("replyBox"));
     m_testButton->setObjectName(QStringLiteral("testButton"));
@@ -141,6 +151,18 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
 
     connect(m_queue, &RequestQueue::started, this, &MainWindow::requestStarted);
     connect(m_queue, &RequestQueue::finished, this, &MainWindow::requestFinished);
+    // The lamps and the graph's choices follow every reply, whoever asked for it.
+    connect(m_queue, &RequestQueue::finished, this, [this](BoardRequest *request) {
+        if (request->kind() == BoardRequest::Kind::Probe || !request->answered())
+            return;
+        // A serial port's line is the board's reply, as a 200 is.
+        const int status = request->kind() == BoardRequest::Kind::Serial ? 200 : int(request->httpResult().status);
+        m_commandsPage->takeExchange(request->path().isNull() ? request->url() : request->path(), status, request->body());
+        m_graphPage->takeExchange(request->path(), status, request->body());
+    });
+    // Watching one board ends when the boxes name another.
+    connect(m_hostBox, &QLineEdit::textChanged, m_graphPage, &GraphPage::stopWatching);
+    connect(m_portBox, &QLineEdit::textChanged, m_graphPage, &GraphPage::stopWatching);
     // Once the wait is said, the count behind it is kept up to date.
     connect(m_queue, &RequestQueue::waitingChanged, this, [this] {
         if (m_waitShown)
@@ -174,7 +196,7 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
 QList<QWidget *> MainWindow::pages() const
 {
     // In the tab strip's order.
-    return {m_commandsPage, m_remotePage, m_boardPage, m_logPage};
+    return {m_commandsPage, m_remotePage, m_boardPage, m_logPage, m_graphPage};
 }
 
 void MainWindow::showPage(int index)
@@ -301,6 +323,8 @@ void MainWindow::testLink()
 
 void MainWindow::stopRequests()
 {
+    // Between two rounds nothing of the watch is queued: it is told itself.
+    m_graphPage->stopWatching();
     m_queue->stop();
 }
 
@@ -320,6 +344,7 @@ void MainWindow::requestFinished(BoardRequest *request)
 {
     const bool typed = m_typed.remove(request);
     const bool taken = m_takenByPage.remove(request);
+    const bool watched = m_watched.remove(request);
     m_waitShown = false;
     if (m_queue->isIdle())
         m_waitTimer->stop();
@@ -335,13 +360,15 @@ void MainWindow::requestFinished(BoardRequest *request)
         return;
     }
     if (request->kind() == BoardRequest::Kind::Serial)
-        return serialFinished(request, typed, taken);
+        return serialFinished(request, typed, taken, watched);
     const qint64 row = logExchange(request);
     const Http::Result &result = request->httpResult();
     if (result.opened) {
         m_boardPage->noteReplyFrom(request->board());
         m_status->clear();
         m_failureLogNumber = -1;
+        if (watched)
+            m_watchFailing = false;
         // Any status is a reply.
         showReply(result.body);
         if (!taken)
@@ -352,12 +379,14 @@ void MainWindow::requestFinished(BoardRequest *request)
     const QString why = Http::outcomeText(result, m_queue->settings().http);
     // Heard once for a run of keystrokes in the URL box, not for each.
     const bool moreTyped = typed && !m_queue->isIdle();
+    // And once for a run of failed rounds of "График", not every interval.
+    const bool failingStill = watched && std::exchange(m_watchFailing, true);
     showFailure(why, row);
-    if (!moreTyped)
+    if (!moreTyped && !failingStill)
         m_announcer->announce(QStringLiteral("нет ответа: ") + why);
 }
 
-void MainWindow::serialFinished(BoardRequest *request, bool typed, bool taken)
+void MainWindow::serialFinished(BoardRequest *request, bool typed, bool taken, bool watched)
 {
     const qint64 row = logSerial(request);
     const Serial::Result &result = request->serialResult();
@@ -369,6 +398,8 @@ void MainWindow::serialFinished(BoardRequest *request, bool typed, bool taken)
     if (result.replied) {
         m_boardPage->noteReplyFrom(request->board());
         m_failureLogNumber = -1;
+        if (watched)
+            m_watchFailing = false;
         if (note.isEmpty())
             m_status->clear();
         else
@@ -379,8 +410,10 @@ void MainWindow::serialFinished(BoardRequest *request, bool typed, bool taken)
     }
     const QString why = Serial::outcomeText(result, m_queue->settings().serial);
     showFailure(why, row, note);
-    // Heard once for a run of keystrokes in the URL box, not for each.
-    if (!typed || m_queue->isIdle())
+    // Heard once for a run of keystrokes in the URL box, or of failed rounds of "График".
+    const bool moreTyped = typed && !m_queue->isIdle();
+    const bool failingStill = watched && std::exchange(m_watchFailing, true);
+    if (!moreTyped && !failingStill)
         m_announcer->announce(QStringLiteral("нет ответа: ") + why);
 }
 
@@ -557,6 +590,7 @@ bool MainWindow::keepsItsArrows(const QWidget *widget)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // What runs ends now, and nothing waiting starts.
+    m_graphPage->stopWatching();
     m_queue->stop();
     QMainWindow::closeEvent(event);
 }

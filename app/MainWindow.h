@@ -10,6 +10,7 @@
 class Announcer;
 class BoardPage;
 class CommandsPage;
+class GraphPage;
 class LogPage;
 class QLineEdit;
 class QPushButton;
@@ -63,7 +64,7 @@ private:
     void requestStarted(BoardRequest *request);
     void requestFinished(BoardRequest *request);
     void showWaiting();
-    void serialFinished(BoardRequest *request, bool typed, bool taken);
+    void serialFinished(BoardRequest *request, bool typed, bool taken, bool watched);
     void showFailure(const QString &why, qint64 logNumber, const QString &note = {});
     void showReply(const QByteArray &body);
     void announceReply(const QString &text, const QByteArray &body);
@@ -88,6 +89,7 @@ private:
     RemotePage *m_remotePage;
     BoardPage *m_boardPage;
     LogPage *m_logPage;
+    GraphPage *m_graphPage;
     RequestQueue *m_queue;
     Announcer *m_announcer;
     QTimer *m_waitTimer;
@@ -98,6 +100,9 @@ private:
     QSet<const BoardRequest *> m_takenByPage;
     // Serial commands whose rate the port box did not give: its text then.
     QHash<const BoardRequest *, QString> m_guessedBaud;
+    // "График"'s rounds, and whether the last of them failed.
+    QSet<const BoardRequest *> m_watched;
+    bool m_watchFailing = false;
     QHash<const QWidget *, QPointer<QWidget>> m_pageFocus; // where the focus was on each page
     qint64 m_failureLogNumber = -1;
     bool m_waitShown = false; // the status line says what the running request waits for // the log row the status line tells of

@@ -22,6 +22,7 @@ run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/growth/bench_growth"
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/log/bench_log"
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/log/bench_logview"
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/json/bench_json"
+run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/graph/bench_graph"
 run_isolated "$BENCH/board/bench_board"
 run_isolated "$BENCH/serial/bench_serial"
 # At the window's own time-outs: about three minutes.

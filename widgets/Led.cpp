@@ -9,6 +9,14 @@ Led::Led(const QColor &off, const QColor &on, QWidget *parent)
 {
 }
 
+void Led::setLit(bool lit)
+{
+    if (lit == m_lit)
+        return;
+    m_lit = lit;
+    update();
+}
+
 void Led::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -3,13 +3,16 @@
 #include <QColor>
 #include <QWidget>
 
-// A round lamp sunk into the panel, in its "off" or "on" colour. Nothing in
-// the program switches it; clicks on it do nothing.
+// A round lamp sunk into the panel, in its "off" or "on" colour; off until
+// told otherwise. Clicks on it do nothing.
 class Led : public QWidget
 {
     Q_OBJECT
 public:
     Led(const QColor &off, const QColor &on, QWidget *parent = nullptr);
+
+    bool isLit() const { return m_lit; }
+    void setLit(bool lit);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -3,10 +3,12 @@
 #include "arest/Arest.h"
 #include "arest/PathTemplate.h"
 #include "widgets/Controls.h"
+#include "widgets/Led.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTime>
 
 #include <utility>
 
@@ -30,7 +32,7 @@ GpioRow::GpioRow(int pin, int top, QWidget *page)
     QLineEdit *spare = addEditBox(this, {375, 5, 50, 20}, QStringLiteral("Edit"));
     QPushButton *analogWrite = addButton(this, {250, 5, 30, 20}, QStringLiteral("<"));
     QLineEdit *analogValue = addEditBox(this, {285, 5, 50, 20}, QStringLiteral("0"));
-    addLed();
+    m_led = addLed();
     QLabel *label = addLabel(row, QPoint(55, 9));
 
     write1->setObjectName(QStringLiteral("write1"));
@@ -73,4 +75,13 @@ GpioRow::GpioRow(int pin, int top, QWidget *page)
 void GpioRow::send(const char *mask, const QString &value)
 {
     emit pathRequested(PathTemplate::fill(latin1(mask), {m_pin, value}));
+}
+
+void GpioRow::showLevel(bool high, const QString &how)
+{
+    m_led->setLit(high);
+    const QString said = (high ? QStringLiteral("1, ") : QStringLiteral("0, ")) + how + u' '
+                         + QTime::currentTime().toString(u"hh:mm:ss");
+    m_led->setToolTip(said);
+    m_led->setAccessibleDescription(said);
 }

@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("right") << QList<Qt::Key>{Qt::Key_Right} << 1;
         QTest::newRow("right, left") << QList<Qt::Key>{Qt::Key_Right, Qt::Key_Left} << 0;
         QTest::newRow("left at the first tab") << QList<Qt::Key>{Qt::Key_Left} << 0;
-        QTest::newRow("right at the last tab") << QList<Qt::Key>(4, Qt::Key_Right) << 3;
+        QTest::newRow("right at the last tab") << QList<Qt::Key>(5, Qt::Key_Right) << 4;
     }
 
     void arrowKeysOnTheTabStripSwitchLikeAClick()

@@ -80,6 +80,7 @@ private slots:
         QTest::newRow("Пульт") << 1 << "remotePage" << "commandsPage";
         QTest::newRow("Плата") << 2 << "boardPage" << "commandsPage";
         QTest::newRow("Журнал") << 3 << "logPage" << "boardPage";
+        QTest::newRow("График") << 4 << "graphPage" << "logPage";
     }
 
     void tabVisitsOnlyThePageOnTop()
@@ -210,15 +211,15 @@ private slots:
         start->setFocus(Qt::TabFocusReason);
         QCOMPARE(focused(), from);
         QList<int> pages;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
             pages << m_form->tabs->currentIndex();
         }
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
             pages << m_form->tabs->currentIndex();
         }
-        QCOMPARE(pages, (QList<int>{1, 2, 3, 0, 3, 2, 1, 0}));
+        QCOMPARE(pages, (QList<int>{1, 2, 3, 4, 0, 4, 3, 2, 1, 0}));
         QVERIFY(m_form->find<QWidget>("commandsPage")->isVisible());
         QVERIFY(!m_form->find<QWidget>("remotePage")->isVisible());
     }

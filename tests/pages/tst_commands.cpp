@@ -3,9 +3,12 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QTabBar>
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -216,7 +219,92 @@ private slots:
         QCOMPARE(b->grab().toImage(), up);
     }
 
+    // The lamp shows the level last learnt of its pin, from a write the
+    // board took or a read it answered, whichever control sent it; a write
+    // refused, a reply without a level or another pin leave it as it was.
+    void lampShowsTheLevelLastLearnt()
+    {
+        // A board that keeps pin 5's level, and answers 404 while `refusing`.
+        auto level = std::make_shared<std::atomic<int>>(0);
+        auto refusing = std::make_shared<std::atomic<bool>>(false);
+        m_server->setHandler([level, refusing](int fd, const TestHttpServer::Request &request) {
+            QByteArray body = R"({"message": "ok", "id": "1", "name": "aRest", "connected": true})";
+            if (request.target == "/digital/5")
+                body = "{\"return_value\": " + QByteArray::number(level->load()) + ", \"id\": \"1\", \"connected\": true}";
+            else if (request.target.startsWith("/digital/5/") && !*refusing)
+                *level = request.target.endsWith("/1") ? 1 : 0;
+            TestHttpServer::writeAll(fd, (*refusing ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n")
+                                             + QByteArray("Connection: close\r\n\r\n") + body);
+        });
+        QWidget *lamp = control<QWidget>(m_form->window, "gpioRow5/led");
+        QVERIFY(!lit(lamp));
+        QCOMPARE(lamp->toolTip(), QString());
+        const QRegularExpression learnt(QStringLiteral("^([01]), (записано|прочитано) (\\d\\d:\\d\\d:\\d\\d)$"));
+        auto expect = [&](bool on, const char *how) {
+            const QRegularExpressionMatch said = learnt.match(lamp->toolTip());
+            QVERIFY2(said.hasMatch(), qPrintable(lamp->toolTip()));
+            QCOMPARE(said.captured(1), on ? QStringLiteral("1") : QStringLiteral("0"));
+            QCOMPARE(said.captured(2), QString::fromUtf8(how));
+            QVERIFY(qAbs(QTime::fromString(said.captured(3), u"hh:mm:ss").secsTo(QTime::currentTime())) <= 2);
+            QCOMPARE(lamp->accessibleDescription(), lamp->toolTip());
+            QCOMPARE(lit(lamp), on);
+        };
+        auto click = [&](const char *button) {
+            QTest::mouseClick(control<QPushButton>(m_form->window, QString::fromLatin1(button)), Qt::LeftButton);
+            QVERIFY(m_form->settle());
+        };
+
+        click("gpioRow5/write1");
+        expect(true, "записано");
+        click("gpioRow5/write0");
+        expect(false, "записано");
+        // Typed into the URL box, as the whole URL.
+        RunningWindow::retype(m_form->url, QString::fromLatin1(m_server->baseUrl() + "/digital/5/1"));
+        QVERIFY(m_form->settle());
+        expect(true, "записано");
+        // The board's own level, read.
+        *level = 0;
+        click("gpioRow5/read");
+        expect(false, "прочитано");
+        *level = 1;
+        click("gpioRow5/read");
+        expect(true, "прочитано");
+        // Refused: what was known stays.
+        *refusing = true;
+        click("gpioRow5/write0");
+        expect(true, "прочитано");
+        *refusing = false;
+        // Another pin's write and read, and a reply without a level, leave it.
+        click("gpioRow4/write0");
+        click("gpioRow4/read");
+        click("gpioRow5/analogWrite");
+        expect(true, "прочитано");
+        QVERIFY(!lit(control<QWidget>(m_form->window, "gpioRow4/led")));
+
+        // "График" reading the pin: the lamp follows the board.
+        *level = 0;
+        QTabBar *bar = m_form->tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(4).center());
+        auto *choices = m_form->find<QListWidget>(QStringLiteral("watchChoices"));
+        choices->setFocus();
+        choices->setCurrentItem(choices->findItems(QStringLiteral("GPIO5"), Qt::MatchExactly).first());
+        QTest::keyClick(choices, Qt::Key_Space);
+        QTest::mouseClick(m_form->find<QPushButton>(QStringLiteral("startWatch")), Qt::LeftButton);
+        QTRY_VERIFY(!lit(lamp));
+        *level = 1;
+        QTRY_VERIFY(lit(lamp));
+        QTest::mouseClick(m_form->find<QPushButton>(QStringLiteral("stopWatch")), Qt::LeftButton);
+        expect(true, "прочитано");
+    }
+
 private:
+    // What the user sees: the lamp's face in its "on" red.
+    static bool lit(QWidget *lamp)
+    {
+        const QImage image = lamp->grab().toImage();
+        return QColor(image.pixel(image.rect().center())) == QColor(255, 0, 0);
+    }
+
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<RunningWindow> m_form;
 };
