@@ -1,14 +1,18 @@
 #include "pages/log/LogModel.h"
+#include "widgets/Led.h"
 #include "tests/link/SerialBoards.h"
 #include "tests/support/RunningWindow.h"
 #include "widgets/StatusLine.h"
 
 #include <QElapsedTimer>
 #include <QAction>
+#include <QDoubleSpinBox>
+#include <QListWidget>
 #include <QGroupBox>
 #include <QSerialPort>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
 
@@ -124,6 +128,7 @@ private slots:
     void sendsOneCommandAtATimeInTheOrderAsked();
     void testAsksForTheRecord();
     void aLogRowSendsAgainToItsPort();
+    void lampsAndGraphFollowTheLines();
     void thePortIsLetGoWhenTheBoxesNameAnother();
     void aPulledCableEndsTheCommandAndLosesNoRow();
     void saysWhyNothingCame_data();
@@ -258,6 +263,50 @@ void SerialWindowTest::aLogRowSendsAgainToItsPort()
     const QString row = QStringLiteral("serial:") + board.where + QStringLiteral(" /digital/4/1 | ответ");
     QCOMPARE(logRows(w), (QStringList{row, row}));
     QTRY_COMPARE(board.log(), QByteArray("\\x0D\\x0D\n/digital/4/1\\x0D\n/digital/4/1\\x0D\n"));
+}
+
+// A pin written lights its lamp; "График" watches a variable and a pin in
+// rounds, each path written alone, and its table holds what the lines said.
+void SerialWindowTest::lampsAndGraphFollowTheLines()
+{
+    SimulatedBoard board({"--serial", "--variable", "temperature=21"});
+    RunningWindow w(shortLimits());
+    pointAtPort(w, board.where);
+    QVERIFY(act(w, {0, "gpioRow5", "write1"}));
+    QVERIFY(qobject_cast<Led *>(under(w, QStringLiteral("gpioRow5"), QStringLiteral("led")))->isLit());
+
+    QVERIFY(act(w, {2, "boardPage", "refreshRecord"}));
+    QTabBar *bar = w.tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(4).center());
+    auto *choices = w.find<QListWidget>(QStringLiteral("watchChoices"));
+    QVERIFY(choices);
+    for (const QString &name : {QStringLiteral("temperature"), QStringLiteral("GPIO5")}) {
+        const QList<QListWidgetItem *> items = choices->findItems(name, Qt::MatchExactly);
+        QVERIFY2(!items.isEmpty(), qPrintable(name));
+        choices->setFocus();
+        choices->setCurrentItem(items.first());
+        QTest::keyClick(choices, Qt::Key_Space);
+    }
+    auto *interval = w.find<QDoubleSpinBox>(QStringLiteral("watchInterval"));
+    interval->setFocus();
+    interval->selectAll();
+    QTest::keyClicks(interval, interval->locale().toString(0.2, 'f', 1));
+    QTest::keyClick(interval, Qt::Key_Tab);
+    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("startWatch")), Qt::LeftButton);
+    auto *latest = w.find<QTableWidget>(QStringLiteral("latestValues"));
+    QTRY_VERIFY_WITH_TIMEOUT(latest->rowCount() == 2 && latest->item(1, 3)->text().toInt() >= 3, 20000);
+    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("stopWatch")), Qt::LeftButton);
+    QVERIFY(w.settle());
+
+    QCOMPARE(latest->item(0, 0)->text(), QStringLiteral("temperature"));
+    QCOMPARE(latest->item(0, 1)->text(), QStringLiteral("21"));
+    QCOMPARE(latest->item(1, 0)->text(), QStringLiteral("GPIO5"));
+    QCOMPARE(latest->item(1, 1)->text(), QStringLiteral("1"));
+    const QList<QByteArray> wire = board.log().split('\n');
+    QVERIFY2(wire.size() > 8, board.log().constData());
+    QCOMPARE(wire.mid(0, 3), (QList<QByteArray>{"\\x0D\\x0D", "/digital/5/1\\x0D", "/\\x0D"}));
+    for (qsizetype i = 3; i + 1 < wire.size(); ++i)
+        QCOMPARE(wire[i], i % 2 ? QByteArray("/temperature\\x0D") : QByteArray("/digital/5\\x0D"));
 }
 
 // Once the host box names another board, another program may open the port.
