@@ -12,6 +12,7 @@
 #include "pages/commands/CommandsPage.h"
 #include "pages/graph/GraphPage.h"
 #include "pages/log/LogPage.h"
+#include "pages/network/NetworkPage.h"
 #include "pages/remote/RemotePage.h"
 #include "widgets/Controls.h"
 #include "widgets/StatusLine.h"
@@ -94,6 +95,7 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_tabs->addTab(new QWidget, QStringLiteral("Плата"));
     m_tabs->addTab(new QWidget, QStringLiteral("Журнал"));
     m_tabs->addTab(new QWidget, QStringLiteral("График"));
+    m_tabs->addTab(new QWidget, QStringLiteral("Сеть"));
     m_tabs->setGeometry(5, 90, 470, 485);
     m_commandsPage = new CommandsPage(central);
     m_remotePage = new RemotePage(central);
@@ -113,6 +115,16 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
         return request;
     }, central);
     m_graphPage->hide();
+    // Its reads of a record show on "Плата" too, as that page's own "Обновить" would.
+    m_networkPage = new NetworkPage([this](const QString &path) {
+        BoardRequest *request = sendPath(path);
+        connect(request, &BoardRequest::finished, this, [this, request] {
+            if (request->answered())
+                m_boardPage->takeRecord(request->board(), request->body());
+        });
+        return request;
+    }, [this] { return NetworkPage::Endpoint{m_hostBox->text(), m_portBox->text()}; }, central);
+    m_networkPage->hide();
 
     m_replyBox->setObjectName(QStringLiteral("replyBox"));
     m_testButton->setObjectName(QStringLiteral("testButton"));
@@ -144,6 +156,12 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     connect(m_commandsPage, &CommandsPage::pathRequested, this, &MainWindow::sendPath);
     connect(m_remotePage, &RemotePage::pathRequested, this, &MainWindow::sendPath);
     connect(m_logPage, &LogPage::resendRequested, this, &MainWindow::resend);
+    // As if typed: the host and port boxes send nothing of themselves.
+    connect(m_networkPage, &NetworkPage::chosen, this, [this](const QString &host, const QString &port) {
+        m_hostBox->setText(host);
+        m_portBox->setText(port);
+    });
+    connect(m_networkPage, &NetworkPage::exchanged, m_logPage, &LogPage::add);
     // The log reads the rows sent to the board the boxes name by their path alone.
     for (QLineEdit *box : {m_hostBox, m_portBox})
         connect(box, &QLineEdit::textChanged, m_logPage, [this] { m_logPage->setCurrentBoard(boardPrefix()); });
@@ -196,7 +214,7 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
 QList<QWidget *> MainWindow::pages() const
 {
     // In the tab strip's order.
-    return {m_commandsPage, m_remotePage, m_boardPage, m_logPage, m_graphPage};
+    return {m_commandsPage, m_remotePage, m_boardPage, m_logPage, m_graphPage, m_networkPage};
 }
 
 void MainWindow::showPage(int index)
@@ -592,5 +610,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // What runs ends now, and nothing waiting starts.
     m_graphPage->stopWatching();
     m_queue->stop();
+    m_networkPage->stopScan();
     QMainWindow::closeEvent(event);
 }

@@ -12,6 +12,7 @@ class BoardPage;
 class CommandsPage;
 class GraphPage;
 class LogPage;
+class NetworkPage;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -90,6 +91,7 @@ private:
     BoardPage *m_boardPage;
     LogPage *m_logPage;
     GraphPage *m_graphPage;
+    NetworkPage *m_networkPage;
     RequestQueue *m_queue;
     Announcer *m_announcer;
     QTimer *m_waitTimer;

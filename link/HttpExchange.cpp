@@ -413,10 +413,9 @@ Exchange::Try Exchange::request(const QByteArray &url)
     // The proxy the user's Internet settings name for this address, as the
     // system's own client would take it; none set leaves libcurl direct,
     // not looking at the environment.
-    const QByteArray proxy = systemProxyFor(url);
-    const std::string proxyText = proxy.toStdString();
+    const std::string proxyText = m_options.direct ? std::string() : systemProxyFor(url).toStdString();
 #else
-    const std::string proxyText = target ? environmentProxy(target->scheme) : std::string();
+    const std::string proxyText = target && !m_options.direct ? environmentProxy(target->scheme) : std::string();
 #endif
     bool resolveAllowed = false;
     const auto failed = [](Failure f) {
@@ -458,6 +457,10 @@ Exchange::Try Exchange::request(const QByteArray &url)
             .set(CURLOPT_TIMEOUT_MS, long(total.count()));
 #ifdef _WIN32
         set.set(CURLOPT_PROXY, proxyText.c_str());
+#else
+        // An empty proxy keeps libcurl from reading one from the environment.
+        if (m_options.direct)
+            set.set(CURLOPT_PROXY, "");
 #endif
         if (!set.allSet()) {
             t.code = set.failure();

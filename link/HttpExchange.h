@@ -24,6 +24,7 @@ struct Options {
     long maxRedirects = 10;                        // -1: no limit
     qsizetype maxBody = kMaxBody; // the rest of a longer body is not read
     NameLookup *names = nullptr;  // where names are looked up; null: NameLookup::forExchange()
+    bool direct = false;          // no proxy, whatever the environment or the system names
 };
 
 // Why an exchange ended before its end. With no reply (`opened` false) it is

@@ -2,7 +2,7 @@
 # Builds the benchmarks and runs them all; prints one line per figure.
 # Not part of the test suite. Usage: scripts/bench.sh [build dir]
 source "$(dirname "$0")/common.sh"
-need_packages "${BUILD_PACKAGES[@]}" xvfb xauth iproute2 util-linux
+need_packages "${BUILD_PACKAGES[@]}" xvfb xauth iproute2 util-linux nftables
 BUILD=${1:-$BUILD}
 build "$BUILD" -DKORVANE_BENCH=ON
 BENCH=$BUILD/bench
@@ -24,6 +24,8 @@ run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/log/bench_logview"
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/json/bench_json"
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/graph/bench_graph"
 run_isolated "$BENCH/board/bench_board"
+# Its silent /24 is an nftables drop rule inside the namespace.
+run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/scan/bench_scan"
 run_isolated "$BENCH/serial/bench_serial"
 # At the window's own time-outs: about three minutes.
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/freezes/bench_freezes"

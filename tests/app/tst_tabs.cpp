@@ -75,13 +75,16 @@ private slots:
         QTest::newRow("right") << QList<Qt::Key>{Qt::Key_Right} << 1;
         QTest::newRow("right, left") << QList<Qt::Key>{Qt::Key_Right, Qt::Key_Left} << 0;
         QTest::newRow("left at the first tab") << QList<Qt::Key>{Qt::Key_Left} << 0;
-        QTest::newRow("right at the last tab") << QList<Qt::Key>(5, Qt::Key_Right) << 4;
+        // -1: the last tab, however many there are.
+        QTest::newRow("right at the last tab") << QList<Qt::Key>(12, Qt::Key_Right) << -1;
     }
 
     void arrowKeysOnTheTabStripSwitchLikeAClick()
     {
         QFETCH(QList<Qt::Key>, keys);
         QFETCH(int, selected);
+        if (selected < 0)
+            selected = m_form->tabs->count() - 1;
         m_bar->setFocus(Qt::TabFocusReason);
         for (Qt::Key key : keys) {
             QTest::keyClick(QApplication::focusWidget(), key);

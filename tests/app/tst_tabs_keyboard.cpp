@@ -81,6 +81,7 @@ private slots:
         QTest::newRow("Плата") << 2 << "boardPage" << "commandsPage";
         QTest::newRow("Журнал") << 3 << "logPage" << "boardPage";
         QTest::newRow("График") << 4 << "graphPage" << "logPage";
+        QTest::newRow("Сеть") << 5 << "networkPage" << "graphPage";
     }
 
     void tabVisitsOnlyThePageOnTop()
@@ -210,16 +211,20 @@ private slots:
         QVERIFY(start);
         start->setFocus(Qt::TabFocusReason);
         QCOMPARE(focused(), from);
-        QList<int> pages;
-        for (int i = 0; i < 5; ++i) {
+        // Round the strip and back: 1, 2, ..., 0, then the other way to 0 again.
+        const int count = m_form->tabs->count();
+        QList<int> pages, expected;
+        for (int i = 1; i <= count; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
             pages << m_form->tabs->currentIndex();
+            expected << i % count;
         }
-        for (int i = 0; i < 5; ++i) {
+        for (int i = count - 1; i >= 0; --i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
             pages << m_form->tabs->currentIndex();
+            expected << i;
         }
-        QCOMPARE(pages, (QList<int>{1, 2, 3, 4, 0, 4, 3, 2, 1, 0}));
+        QCOMPARE(pages, expected);
         QVERIFY(m_form->find<QWidget>("commandsPage")->isVisible());
         QVERIFY(!m_form->find<QWidget>("remotePage")->isVisible());
     }

@@ -21,6 +21,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -109,6 +111,7 @@ struct TestHttpServer::Impl {
     };
 
     TcpListener listener;
+    QByteArray address;
     WakePipe wake; // woken once on stop; every wait watches it
     std::atomic<bool> stopping{false};
     std::thread acceptor;
@@ -297,7 +300,9 @@ struct TestHttpServer::Impl {
     }
 };
 
-TestHttpServer::TestHttpServer()
+TestHttpServer::TestHttpServer() : TestHttpServer("127.0.0.1") {}
+
+TestHttpServer::TestHttpServer(const QByteArray &address, quint16 port)
     : d(std::make_unique<Impl>())
 {
 #ifndef _WIN32
@@ -306,7 +311,11 @@ TestHttpServer::TestHttpServer()
     std::call_once(sigpipe, [] { std::signal(SIGPIPE, SIG_IGN); });
 #endif
 
-    d->listener = TcpListener::loopback(TcpListener::Loopback::V4, 64);
+    std::string error;
+    d->listener = TcpListener::open(address.toStdString(), port, error, 64);
+    if (!d->listener.valid())
+        throw std::system_error(errno ? errno : EADDRNOTAVAIL, std::generic_category(), error);
+    d->address = address;
     d->acceptor = std::thread([this] { d->acceptLoop(); });
 }
 
@@ -369,7 +378,7 @@ void TestHttpServer::readUntilClosed(int fd, std::chrono::milliseconds limit)
 
 quint16 TestHttpServer::port() const { return d->listener.port(); }
 
-QByteArray TestHttpServer::baseUrl() const { return "http://127.0.0.1:" + QByteArray::number(port()); }
+QByteArray TestHttpServer::baseUrl() const { return "http://" + d->address + ":" + QByteArray::number(port()); }
 
 void TestHttpServer::setReply(int status, QByteArray body)
 {

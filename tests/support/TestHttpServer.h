@@ -36,10 +36,13 @@ public:
     };
 
     TestHttpServer();
+    // On `address` (127.0.0.2, or 0.0.0.0 for every address of a namespace
+    // that has only loopback) and `port` (0: the OS picks).
+    explicit TestHttpServer(const QByteArray &address, quint16 port = 0);
     ~TestHttpServer();
 
     quint16 port() const;
-    QByteArray baseUrl() const; // "http://127.0.0.1:<port>"
+    QByteArray baseUrl() const; // "http://127.0.0.1:<port>", or the address it was given
 
     void setReply(int status, QByteArray body); // default 200, "ok"
     void setBehaviour(Behaviour b);
