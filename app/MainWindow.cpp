@@ -7,6 +7,7 @@
 #include "arest/Arest.h"
 #include "arest/PathTemplate.h"
 #include "arest/ReplyText.h"
+#include "link/Serial.h"
 #include "pages/board/BoardPage.h"
 #include "pages/commands/CommandsPage.h"
 #include "pages/graph/GraphPage.h"
@@ -146,8 +147,11 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
 
     // Connected only now, so that the preset texts put in place above send nothing.
     connect(m_urlBox, &QLineEdit::textChanged, this, [this](const QString &url) {
-        m_typed.insert(m_queue->get(url));
+        m_typed.insert(sendText(url));
     });
+    // A serial port the boxes no longer name is let go, for other programs.
+    connect(m_hostBox, &QLineEdit::textChanged, this, &MainWindow::keepChosenPort);
+    connect(m_portBox, &QLineEdit::textChanged, this, &MainWindow::keepChosenPort);
     connect(m_testButton, &QPushButton::clicked, this, &MainWindow::testLink);
     connect(m_commandsPage, &CommandsPage::pathRequested, this, &MainWindow::sendPath);
     connect(m_remotePage, &RemotePage::pathRequested, this, &MainWindow::sendPath);
@@ -160,16 +164,17 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     connect(m_networkPage, &NetworkPage::exchanged, m_logPage, &LogPage::add);
     // The log reads the rows sent to the board the boxes name by their path alone.
     for (QLineEdit *box : {m_hostBox, m_portBox})
-        connect(box, &QLineEdit::textChanged, m_logPage, [this] { m_logPage->setCurrentBoard(baseUrl()); });
-    m_logPage->setCurrentBoard(baseUrl());
+        connect(box, &QLineEdit::textChanged, m_logPage, [this] { m_logPage->setCurrentBoard(boardPrefix()); });
+    m_logPage->setCurrentBoard(boardPrefix());
 
     connect(m_queue, &RequestQueue::started, this, &MainWindow::requestStarted);
     connect(m_queue, &RequestQueue::finished, this, &MainWindow::requestFinished);
     // The lamps and the graph's choices follow every reply, whoever asked for it.
     connect(m_queue, &RequestQueue::finished, this, [this](BoardRequest *request) {
-        if (request->kind() != BoardRequest::Kind::Get || !request->answered())
+        if (request->kind() == BoardRequest::Kind::Probe || !request->answered())
             return;
-        const int status = int(request->httpResult().status);
+        // A serial port's line is the board's reply, as a 200 is.
+        const int status = request->kind() == BoardRequest::Kind::Serial ? 200 : int(request->httpResult().status);
         m_commandsPage->takeExchange(request->path().isNull() ? request->url() : request->path(), status, request->body());
         m_graphPage->takeExchange(request->path(), status, request->body());
     });
@@ -257,8 +262,42 @@ QString MainWindow::baseUrl() const
 
 BoardRequest *MainWindow::sendPath(const QString &path)
 {
+    if (const std::optional<QString> port = Serial::portNamed(m_hostBox->text()))
+        return sendSerial(*port, path);
     // What the URL box will hold: cut at its limit, as a typed URL is.
     return m_queue->get(asUrlBoxHolds(baseUrl() + path), path);
+}
+
+// The URL box's own text, or a log row's again: a command to a serial port
+// as the box shows one ("serial:PORT PATH"), else a GET.
+BoardRequest *MainWindow::sendText(const QString &url)
+{
+    if (const std::optional<Serial::Target> target = Serial::parseTarget(url))
+        return sendSerial(target->port, target->path);
+    return m_queue->get(url);
+}
+
+// At the port box's rate, or the default one when it holds none.
+BoardRequest *MainWindow::sendSerial(const QString &port, const QString &path)
+{
+    const Serial::Baud baud = Serial::baudRate(m_portBox->text());
+    BoardRequest *request = m_queue->serial(port, baud.rate, path);
+    if (baud.guessed)
+        m_guessedBaud.insert(request, m_portBox->text());
+    return request;
+}
+
+// What the rows sent to the board the boxes name begin with.
+QString MainWindow::boardPrefix() const
+{
+    const std::optional<QString> port = Serial::portNamed(m_hostBox->text());
+    return port ? Serial::targetPrefix(*port) : baseUrl();
+}
+
+void MainWindow::keepChosenPort()
+{
+    const std::optional<QString> port = Serial::portNamed(m_hostBox->text());
+    m_queue->keepSerial(port.value_or(QString()), Serial::baudRate(m_portBox->text()).rate);
 }
 
 QString MainWindow::asUrlBoxHolds(QString url) const
@@ -272,11 +311,20 @@ QString MainWindow::asUrlBoxHolds(QString url) const
 // "Повторить" in the log: the URL goes out again through the URL box.
 void MainWindow::resend(const QString &url)
 {
-    m_queue->get(asUrlBoxHolds(url));
+    sendText(asUrlBoxHolds(url));
 }
 
 void MainWindow::testLink()
 {
+    // A serial line has no ping: CR alone asks for the record.
+    if (const std::optional<QString> port = Serial::portNamed(m_hostBox->text())) {
+        BoardRequest *request = sendSerial(*port, QString());
+        connect(request, &BoardRequest::finished, this, [this, request] {
+            if (request->answered())
+                m_boardPage->takeRecord(request->board(), request->body());
+        });
+        return;
+    }
     const QString root = asUrlBoxHolds(baseUrl() + QString::fromLatin1(Arest::kRoot));
     BoardRequest *probe = m_queue->probe(m_hostBox->text());
     connect(probe, &BoardRequest::finished, this, [this, probe, root] {
@@ -302,7 +350,7 @@ void MainWindow::requestStarted(BoardRequest *request)
 {
     m_waitShown = false;
     m_waitTimer->start();
-    if (request->kind() != BoardRequest::Kind::Get || m_typed.contains(request))
+    if (request->kind() == BoardRequest::Kind::Probe || m_typed.contains(request))
         return;
     // Written even when it is the text the box holds, and that counts as no
     // change: the GET is this one, already under way.
@@ -329,6 +377,8 @@ void MainWindow::requestFinished(BoardRequest *request)
         }
         return;
     }
+    if (request->kind() == BoardRequest::Kind::Serial)
+        return serialFinished(request, typed, taken, watched);
     const qint64 row = logExchange(request);
     const Http::Result &result = request->httpResult();
     if (result.opened) {
@@ -354,24 +404,60 @@ void MainWindow::requestFinished(BoardRequest *request)
         m_announcer->announce(QStringLiteral("нет ответа: ") + why);
 }
 
+void MainWindow::serialFinished(BoardRequest *request, bool typed, bool taken, bool watched)
+{
+    const qint64 row = logSerial(request);
+    const Serial::Result &result = request->serialResult();
+    const QString guessedFrom = m_guessedBaud.take(request);
+    const QString note = guessedFrom.isNull() ? QString() : Serial::guessedBaudText(guessedFrom);
+    // A line, or the part of one that came.
+    if (result.replied || !result.reply.isEmpty())
+        showReply(result.reply);
+    if (result.replied) {
+        m_boardPage->noteReplyFrom(request->board());
+        m_failureLogNumber = -1;
+        if (watched)
+            m_watchFailing = false;
+        if (note.isEmpty())
+            m_status->clear();
+        else
+            m_status->say(note);
+        if (!taken)
+            announceReply(m_replyBox->text(), result.reply);
+        return;
+    }
+    const QString why = Serial::outcomeText(result, m_queue->settings().serial);
+    showFailure(why, row, note);
+    // Heard once for a run of keystrokes in the URL box, or of failed rounds of "График".
+    const bool moreTyped = typed && !m_queue->isIdle();
+    const bool failingStill = watched && std::exchange(m_watchFailing, true);
+    if (!moreTyped && !failingStill)
+        m_announcer->announce(QStringLiteral("нет ответа: ") + why);
+}
+
 void MainWindow::showWaiting()
 {
     const BoardRequest *running = m_queue->running();
     if (!running)
         return;
+    const bool serialTest = running->kind() == BoardRequest::Kind::Serial && running->path().isEmpty();
     QString what = running->kind() == BoardRequest::Kind::Probe ? QStringLiteral("Тест ") + running->host()
-                   : running->path().isNull()                    ? running->url()
-                                                                 : running->path();
+                   : serialTest                                 ? QStringLiteral("Тест ") + running->port()
+                   : running->path().isNull()                   ? running->url()
+                                                                : running->path();
     QString text = QStringLiteral("ждёт ответа: ") + what;
     if (const int waiting = m_queue->waiting())
         text += QStringLiteral(", в очереди ещё %1").arg(waiting);
     m_status->say(text);
 }
 
-void MainWindow::showFailure(const QString &why, qint64 logNumber)
+void MainWindow::showFailure(const QString &why, qint64 logNumber, const QString &note)
 {
     m_failureLogNumber = logNumber;
-    m_status->say(why + QStringLiteral(" в ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    QString text = why + QStringLiteral(" в ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    if (!note.isEmpty())
+        text += QStringLiteral("; ") + note;
+    m_status->say(text);
 }
 
 qint64 MainWindow::logExchange(const BoardRequest *request)
@@ -403,6 +489,22 @@ qint64 MainWindow::logProbe(const BoardRequest *request)
     entry.answered = result.answered();
     entry.outcome = LinkProbe::outcomeText(result, m_queue->settings().probe);
     entry.duration = result.elapsed;
+    return m_logPage->add(entry);
+}
+
+qint64 MainWindow::logSerial(const BoardRequest *request)
+{
+    const Serial::Result &result = request->serialResult();
+    LogEntry entry;
+    entry.time = QDateTime::currentDateTime().addMSecs(-result.elapsed.count() / 1000);
+    entry.kind = LogEntry::Kind::Exchange;
+    entry.url = request->url();
+    entry.answered = result.replied;
+    entry.outcome = Serial::outcomeText(result, m_queue->settings().serial);
+    entry.bytes = result.reply.size();
+    entry.duration = result.elapsed;
+    entry.reply = result.reply;
+    entry.cut = result.cutAtLimit;
     return m_logPage->add(entry);
 }
 

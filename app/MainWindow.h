@@ -2,8 +2,8 @@
 
 #include "link/RequestQueue.h"
 
-#include <QMainWindow>
 #include <QHash>
+#include <QMainWindow>
 #include <QPointer>
 #include <QSet>
 
@@ -57,15 +57,21 @@ protected:
 
 private:
     QString asUrlBoxHolds(QString url) const;
+    BoardRequest *sendText(const QString &url);
+    BoardRequest *sendSerial(const QString &port, const QString &path);
+    void keepChosenPort();
+    QString boardPrefix() const;
     void resend(const QString &url);
     void requestStarted(BoardRequest *request);
     void requestFinished(BoardRequest *request);
     void showWaiting();
-    void showFailure(const QString &why, qint64 logNumber);
+    void serialFinished(BoardRequest *request, bool typed, bool taken, bool watched);
+    void showFailure(const QString &why, qint64 logNumber, const QString &note = {});
     void showReply(const QByteArray &body);
     void announceReply(const QString &text, const QByteArray &body);
     qint64 logExchange(const BoardRequest *request);
     qint64 logProbe(const BoardRequest *request);
+    qint64 logSerial(const BoardRequest *request);
     void replyBoxMenu(const QPoint &at);
     QList<QWidget *> pages() const;
     void showPage(int index);
@@ -94,6 +100,8 @@ private:
     QSet<const BoardRequest *> m_typed;
     // Requests whose reply a page takes, and says, itself.
     QSet<const BoardRequest *> m_takenByPage;
+    // Serial commands whose rate the port box did not give: its text then.
+    QHash<const BoardRequest *, QString> m_guessedBaud;
     // "График"'s rounds, and whether the last of them failed.
     QSet<const BoardRequest *> m_watched;
     bool m_watchFailing = false;

@@ -49,3 +49,5 @@ target_compile_definitions(tst_resources_win PRIVATE KORVANE_EXE="$<TARGET_FILE:
 add_dependencies(tst_resources_win korvane korvane-board)
 # The Qt modules beyond qtbase; test-windows.sh runs it from the download too.
 add_korvane_test(tst_qtmodules_win windows/tst_qtmodules_win.cpp Qt6::Charts Qt6::SerialPort)
+# Serial ports by their Windows names, and the list of them.
+add_korvane_test(tst_serial_win windows/tst_serial_win.cpp korvane_testwindow)

@@ -12,10 +12,31 @@ BoardRequest::BoardRequest(Kind kind, const QString &target, const QString &path
     m_probe.host = kind == Kind::Probe ? target : QString();
 }
 
+BoardRequest::BoardRequest(const QString &port, qint32 baud, const QString &path, QObject *parent)
+    : BoardRequest(Kind::Serial, port, path, parent)
+{
+    m_baud = baud;
+}
+
 BoardRequest::~BoardRequest() = default;
+
+QString BoardRequest::url() const
+{
+    switch (m_kind) {
+    case Kind::Get:
+        return m_target;
+    case Kind::Serial:
+        return Serial::targetText(m_target, m_path);
+    case Kind::Probe:
+        break;
+    }
+    return {};
+}
 
 QString BoardRequest::board() const
 {
+    if (m_kind == Kind::Serial)
+        return m_target;
     const QUrl url(this->url());
     if (!url.isValid() || url.host().isEmpty())
         return {};
@@ -24,8 +45,14 @@ QString BoardRequest::board() const
 
 bool BoardRequest::isCancelled() const
 {
-    if (m_kind == Kind::Get)
+    switch (m_kind) {
+    case Kind::Get:
         return m_http.failure == Http::Failure::Cancelled;
+    case Kind::Serial:
+        return m_serial.failure == Serial::Failure::Cancelled;
+    case Kind::Probe:
+        break;
+    }
     return m_probe.lookup == NameLookup::Outcome::Cancelled;
 }
 
@@ -33,7 +60,15 @@ bool BoardRequest::answered() const
 {
     if (!m_finished)
         return false;
-    return m_kind == Kind::Get ? m_http.opened : m_probe.answered();
+    switch (m_kind) {
+    case Kind::Get:
+        return m_http.opened;
+    case Kind::Serial:
+        return m_serial.replied;
+    case Kind::Probe:
+        break;
+    }
+    return m_probe.answered();
 }
 
 void BoardRequest::abort()
@@ -64,6 +99,15 @@ void BoardRequest::finish(const LinkProbe::Result &result)
     if (m_finished)
         return;
     m_probe = result;
+    m_finished = true;
+    emit finished();
+}
+
+void BoardRequest::finish(const Serial::Result &result)
+{
+    if (m_finished)
+        return;
+    m_serial = result;
     m_finished = true;
     emit finished();
 }

@@ -2,6 +2,7 @@
 
 #include "link/HttpExchange.h"
 #include "link/LinkProbe.h"
+#include "link/Serial.h"
 
 #include <QObject>
 #include <QString>
@@ -20,32 +21,43 @@ public:
     enum class Kind {
         Get,   // one GET of url()
         Probe, // "Тест": one echo to host()
+        Serial, // one command, path() and CR, on the serial port port()
     };
 
     BoardRequest(Kind kind, const QString &target, const QString &path, QObject *parent = nullptr);
+    // A command on a serial port.
+    BoardRequest(const QString &port, qint32 baud, const QString &path, QObject *parent = nullptr);
     ~BoardRequest() override;
 
     Kind kind() const { return m_kind; }
-    // Get: the URL as it goes out. Probe: empty.
-    QString url() const { return m_kind == Kind::Get ? m_target : QString(); }
+    // Get: the URL as it goes out. Serial: "serial:PORT PATH", as the URL
+    // box and the log show it. Probe: empty.
+    QString url() const;
     // Probe: the host box's text. Get: empty.
     QString host() const { return m_kind == Kind::Probe ? m_target : QString(); }
     // The aREST path asked for; null for a GET of the URL box's own text.
+    // Serial: the path written, empty for the lone CR that asks for the record.
     QString path() const { return m_path; }
     // Get: "host:port" of the URL, which tells one board from another;
-    // empty for a URL that names none.
+    // empty for a URL that names none. Serial: the port.
     QString board() const;
+    // Serial: the port, as the host box named it, and its rate.
+    QString port() const { return m_kind == Kind::Serial ? m_target : QString(); }
+    qint32 baud() const { return m_baud; }
 
     bool isStarted() const { return m_started; }
     bool isFinished() const { return m_finished; }
     // Ended by stop() or abort(), or dropped from the queue before it went out.
     bool isCancelled() const;
-    // A reply came (Get) / the echo came in time (Probe).
+    // A reply came (Get) / the echo came in time (Probe) / the line came (Serial).
     bool answered() const;
 
     // Get, once finished: what the exchange came to.
     const Http::Result &httpResult() const { return m_http; }
-    QByteArray body() const { return m_http.body; }
+    // Serial, once finished.
+    const Serial::Result &serialResult() const { return m_serial; }
+    // Get: the reply's body. Serial: its line, without CR LF.
+    QByteArray body() const { return m_kind == Kind::Serial ? m_serial.reply : m_http.body; }
     // Probe, once finished.
     const LinkProbe::Result &probeResult() const { return m_probe; }
 
@@ -58,6 +70,7 @@ public:
     void markStarted();
     void finish(const Http::Result &result);
     void finish(const LinkProbe::Result &result);
+    void finish(const Serial::Result &result);
 
 signals:
     void started();
@@ -69,10 +82,12 @@ private:
     Kind m_kind;
     QString m_target;
     QString m_path;
+    qint32 m_baud = 0;
     bool m_started = false;
     bool m_finished = false;
     Http::Result m_http;
     LinkProbe::Result m_probe;
+    Serial::Result m_serial;
     std::shared_ptr<Cancel> m_cancel;
 };
 

@@ -2,6 +2,7 @@
 
 #include "link/BoardClient.h"
 #include "link/LinkProbe.h"
+#include "link/SerialClient.h"
 
 #include <curl/curl.h>
 
@@ -10,6 +11,7 @@ RequestQueue::RequestQueue(const Settings &settings, QObject *parent)
     , m_settings(settings)
     , m_client(new BoardClient(settings.http, this))
     , m_probe(new LinkProbe(settings.probe, this))
+    , m_serial(new SerialClient(settings.serial, this))
 {
 }
 
@@ -34,6 +36,16 @@ BoardRequest *RequestQueue::getNext(const QString &url, const QString &path)
 BoardRequest *RequestQueue::probe(const QString &host)
 {
     return enqueue(new BoardRequest(BoardRequest::Kind::Probe, host, {}, this), false);
+}
+
+BoardRequest *RequestQueue::serial(const QString &port, qint32 baud, const QString &path)
+{
+    return enqueue(new BoardRequest(port, baud, path, this), false);
+}
+
+void RequestQueue::keepSerial(const QString &port, qint32 baud)
+{
+    m_serial->keepOnly(port, baud);
 }
 
 BoardRequest *RequestQueue::enqueue(BoardRequest *request, bool first)
@@ -65,21 +77,24 @@ void RequestQueue::startNext()
     if (m_running != request)
         return;
     const QPointer<BoardRequest> handle(request);
-    if (request->kind() == BoardRequest::Kind::Get) {
-        m_client->get(request->url(), request->sharedCancel(), request, [this, handle](const Http::Result &result) {
-            if (handle && m_running == handle) {
-                handle->finish(result);
-                end(handle);
-            }
-        });
-    } else {
-        m_probe->probe(request->host(), request->sharedCancel(), request,
-                       [this, handle](const LinkProbe::Result &result) {
-                           if (handle && m_running == handle) {
-                               handle->finish(result);
-                               end(handle);
-                           }
-                       });
+    // What the worker reports, unless the request ended before it did.
+    const auto done = [this, handle](const auto &result) {
+        if (handle && m_running == handle) {
+            handle->finish(result);
+            end(handle);
+        }
+    };
+    switch (request->kind()) {
+    case BoardRequest::Kind::Get:
+        m_client->get(request->url(), request->sharedCancel(), request, done);
+        break;
+    case BoardRequest::Kind::Probe:
+        m_probe->probe(request->host(), request->sharedCancel(), request, done);
+        break;
+    case BoardRequest::Kind::Serial:
+        m_serial->send(request->port(), request->baud(), Serial::command(request->path()), request->sharedCancel(),
+                       request, done);
+        break;
     }
 }
 
@@ -115,13 +130,23 @@ void RequestQueue::takeOut(BoardRequest *request)
         return;
     if (m_running != request)
         m_queue.removeAll(request);
-    if (request->kind() == BoardRequest::Kind::Get) {
+    switch (request->kind()) {
+    case BoardRequest::Kind::Get:
         request->finish(cancelledExchange());
-    } else {
+        break;
+    case BoardRequest::Kind::Probe: {
         LinkProbe::Result result;
         result.host = request->host();
         result.lookup = NameLookup::Outcome::Cancelled;
         request->finish(result);
+        break;
+    }
+    case BoardRequest::Kind::Serial: {
+        Serial::Result result;
+        result.failure = Serial::Failure::Cancelled;
+        request->finish(result);
+        break;
+    }
     }
     if (m_running == request)
         m_running = nullptr;

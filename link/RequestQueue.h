@@ -8,6 +8,7 @@
 
 class BoardClient;
 class LinkProbe;
+class SerialClient;
 
 // The window's one queue: every request of the window and its pages, first
 // in first out, one on the wire at a time. Nothing here waits; each request
@@ -19,6 +20,7 @@ public:
     struct Settings {
         Http::Options http;
         LinkProbe::Settings probe;
+        Serial::Options serial;
     };
 
     explicit RequestQueue(const Settings &settings = {}, QObject *parent = nullptr);
@@ -32,6 +34,12 @@ public:
     BoardRequest *getNext(const QString &url, const QString &path);
     // One echo to `host`, in its turn.
     BoardRequest *probe(const QString &host);
+    // `path` and CR written to the serial port `port` at `baud`, in its
+    // turn, and the line that comes back; an empty path writes CR alone.
+    BoardRequest *serial(const QString &port, qint32 baud, const QString &path);
+    // The serial port the window names now (empty: none): any other that
+    // is open is closed once no command needs it.
+    void keepSerial(const QString &port, qint32 baud);
 
     // Ends the running request and drops every queued one; each finishes
     // cancelled, in the order they were asked for.
@@ -61,6 +69,7 @@ private:
     Settings m_settings;
     BoardClient *m_client;
     LinkProbe *m_probe;
+    SerialClient *m_serial;
     QQueue<QPointer<BoardRequest>> m_queue;
     QPointer<BoardRequest> m_running;
 };

@@ -26,6 +26,7 @@ run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/graph/bench_graph"
 run_isolated "$BENCH/board/bench_board"
 # Its silent /24 is an nftables drop rule inside the namespace.
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/scan/bench_scan"
+run_isolated "$BENCH/serial/bench_serial"
 # At the window's own time-outs: about three minutes.
 run_isolated env QT_QPA_PLATFORM=offscreen "$BENCH/freezes/bench_freezes"
 # The probe's own benchmark, per socket kind; it makes a namespace of its own too.

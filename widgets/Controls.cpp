@@ -1,5 +1,6 @@
 #include "widgets/Controls.h"
 
+#include "widgets/ShownBox.h"
 #include "widgets/UndoBound.h"
 #include "widgets/WholeTextValidator.h"
 
@@ -13,12 +14,25 @@ QPushButton *addButton(QWidget *parent, const QRect &geometry, const QString &ca
     return button;
 }
 
-QLineEdit *addEditBox(QWidget *parent, const QRect &geometry, const QString &text)
+namespace {
+
+QLineEdit *placeBox(QLineEdit *box, const QRect &geometry, const QString &text)
 {
-    auto *box = new QLineEdit(parent);
     box->setValidator(new WholeTextValidator(box));
     box->setText(text);
     new UndoBound(box);
     box->setGeometry(geometry);
     return box;
+}
+
+} // namespace
+
+QLineEdit *addEditBox(QWidget *parent, const QRect &geometry, const QString &text)
+{
+    return placeBox(new QLineEdit(parent), geometry, text);
+}
+
+QLineEdit *addShownBox(QWidget *parent, const QRect &geometry)
+{
+    return placeBox(new ShownBox(parent), geometry, {});
 }

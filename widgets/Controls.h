@@ -14,3 +14,6 @@ QPushButton *addButton(QWidget *parent, const QRect &geometry, const QString &ca
 // A line edit whose text stays whole however it gets there (WholeTextValidator)
 // and whose undo history stays bounded (UndoBound).
 QLineEdit *addEditBox(QWidget *parent, const QRect &geometry, const QString &text);
+
+// The same, read-only, for what the program shows (ShownBox).
+QLineEdit *addShownBox(QWidget *parent, const QRect &geometry);

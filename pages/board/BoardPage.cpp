@@ -66,8 +66,7 @@ bool hasLongRun(const QString &text)
 
 QLineEdit *addShownBox(QWidget *parent, const QRect &geometry, const QString &objectName, const QString &spoken)
 {
-    QLineEdit *box = addEditBox(parent, geometry, {});
-    box->setReadOnly(true);
+    QLineEdit *box = addShownBox(parent, geometry);
     box->setObjectName(objectName);
     box->setAccessibleName(spoken);
     return box;

@@ -51,7 +51,7 @@ void BoardTable::showRows(const QList<Row> &rows)
             ShownText::escaped(row.record.id),
             ShownText::escaped(row.record.hardware),
             ShownText::escaped(row.host),
-            QString::number(row.port),
+            QString::number(row.baud ? row.baud : row.port),
             seenText(row.seen),
             row.saved ? QStringLiteral("да") : QStringLiteral("нет"),
         };

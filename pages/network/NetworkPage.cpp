@@ -32,6 +32,7 @@ NetworkPage::NetworkPage(PathSender send, std::function<Endpoint()> current, QWi
     : QGroupBox(QStringLiteral("Сеть"), parent)
     , m_send(std::move(send))
     , m_current(std::move(current))
+    , m_listPorts(&Serial::availablePorts)
     , m_savedPath(SavedBoards::defaultPath())
     , m_scan(new BoardScan(this))
     , m_progressTimer(new QTimer(this))
@@ -48,7 +49,29 @@ void NetworkPage::setVisible(bool visible)
 {
     if (visible && !m_table)
         build();
+    if (visible)
+        listPorts();
     QGroupBox::setVisible(visible);
+}
+
+// The machine's serial ports, beside the boards: a board on one is chosen by
+// its port's name and the rate such boards are set to.
+void NetworkPage::listPorts()
+{
+    constexpr int kBaud = 115200;
+    m_rows.removeIf([](const Row &row) { return row.baud != 0; });
+    for (const Serial::PortEntry &port : m_listPorts()) {
+        Row row;
+        row.host = port.name;
+        row.baud = kBaud;
+        row.record.name = port.description.isEmpty() ? QStringLiteral("последовательный порт") : port.description;
+        if (port.vendor && port.product)
+            row.record.hardware = QStringLiteral("USB %1:%2")
+                                      .arg(*port.vendor, 4, 16, QLatin1Char('0'))
+                                      .arg(*port.product, 4, 16, QLatin1Char('0'));
+        m_rows.append(row);
+    }
+    showRows();
 }
 
 void NetworkPage::stopScan()
@@ -115,7 +138,8 @@ void NetworkPage::choose(int index)
         return;
     const QString host = m_rows.at(index).host;
     const quint16 port = m_rows.at(index).port;
-    emit chosen(host, QString::number(port));
+    const int baud = m_rows.at(index).baud;
+    emit chosen(host, QString::number(baud ? baud : port));
     BoardRequest *request = m_send(QString::fromLatin1(Arest::kRoot));
     connect(request, &BoardRequest::finished, this, [this, request, host, port] {
         if (request->answered())

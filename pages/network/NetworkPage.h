@@ -2,6 +2,7 @@
 
 #include "link/BoardRequest.h"
 #include "link/BoardScan.h"
+#include "link/SerialPorts.h"
 #include "pages/log/LogEntry.h"
 #include "pages/network/BoardTable.h"
 #include "pages/network/SavedBoards.h"
@@ -30,8 +31,13 @@ public:
     // `send` puts a path in the window's queue; `current` reads the host and port boxes.
     NetworkPage(PathSender send, std::function<Endpoint()> current, QWidget *parent = nullptr);
 
-    // Built, and the saved list read, the first time it is shown.
+    // Built, and the saved list read, the first time it is shown; the
+    // machine's serial ports are listed again each time.
     void setVisible(bool visible) override;
+
+    using PortLister = std::function<QList<Serial::PortEntry>()>;
+    // Where the serial ports come from (the system's, unless told).
+    void setPortLister(PortLister lister) { m_listPorts = std::move(lister); }
 
 public slots:
     // «Остановить», and the window's close.
@@ -59,10 +65,12 @@ private:
     Row &rowFor(const QString &host, quint16 port);
     bool writeSaved();
     void showRows();
+    void listPorts();
     void say(const QString &text);
 
     PathSender m_send;
     std::function<Endpoint()> m_current;
+    PortLister m_listPorts;
     QString m_savedPath;
     QList<Row> m_rows;
     BoardScan *m_scan;

@@ -241,6 +241,20 @@ private slots:
         QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
     }
 
+    // A box the page writes is read by Tab without its text selected, so
+    // that a screen reader reads the text and not that it is selected.
+    void tabIntoAShownBoxSelectsNothing()
+    {
+        QTest::mouseClick(m_refresh, Qt::LeftButton);
+        QVERIFY(m_form->settle());
+        QVERIFY(!m_record->text().isEmpty());
+        m_refresh->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_refresh, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_record);
+        QVERIFY(m_record->isReadOnly());
+        QCOMPARE(m_record->selectedText(), QString());
+    }
+
     void readWithNoRowSendsNothing()
     {
         QTest::mouseClick(m_read, Qt::LeftButton);

@@ -1,7 +1,11 @@
 #include "accessibility/Announcer.h"
 #include "pages/log/LogModel.h"
+#include "pages/network/NetworkPage.h"
 #include "pages/network/SavedBoards.h"
 #include "tests/support/LoopbackOnly.h"
+#ifndef _WIN32
+#include "tests/link/SerialBoards.h"
+#endif
 #include "tests/support/RunningWindow.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -392,10 +396,42 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(file.readAll())["boards"].toArray().size(), 999);
     }
 
+    // The serial ports are listed beside the boards; «Выбрать» on one puts
+    // its name and the rate into the boxes and reads the record over it.
+    void listsSerialPortsAndChoosesOne()
+    {
+#ifdef _WIN32
+        QSKIP("needs a pseudo-terminal");
+#else
+        SimulatedBoard simulator({QStringLiteral("--serial"), QStringLiteral("--name"), QStringLiteral("kitchen")});
+        const struct { QString path; } board{simulator.where};
+        QVERIFY(board.path.startsWith(u"/dev/"));
+        openWindow([&board] {
+            return QList<Serial::PortEntry>{{board.path, QStringLiteral("Arduino Uno"), 0x2341, 0x0043}};
+        });
+        openNetworkPage();
+        const int row = rowOf(board.path);
+        QVERIFY(row >= 0);
+        QCOMPARE(table()->item(row, 0)->text(), QStringLiteral("Arduino Uno"));
+        QCOMPARE(table()->item(row, 2)->text(), QStringLiteral("USB 2341:0043"));
+        QCOMPARE(table()->item(row, 4)->text(), QStringLiteral("115200"));
+        table()->setCurrentCell(row, 0);
+        QTest::mouseClick(button("chooseBoard"), Qt::LeftButton);
+        QCOMPARE(m_form->host->text(), board.path);
+        QCOMPARE(m_form->portBox->text(), QStringLiteral("115200"));
+        QVERIFY(m_form->settle());
+        QCOMPARE(m_form->url->text(), QStringLiteral("serial:%1 /").arg(board.path));
+        QTRY_COMPARE(table()->item(rowOf(board.path), 0)->text(), QStringLiteral("kitchen"));
+#endif
+    }
+
 private:
-    void openWindow()
+    // The machine's own serial ports are left out: the cases here know
+    // which rows there are to be.
+    void openWindow(NetworkPage::PortLister ports = [] { return QList<Serial::PortEntry>(); })
     {
         m_form = std::make_unique<RunningWindow>(RunningWindow::shortTimeouts());
+        m_form->find<NetworkPage>(QStringLiteral("networkPage"))->setPortLister(std::move(ports));
     }
     void openTab(int index)
     {
