@@ -62,9 +62,10 @@ bool act(const RunningWindow &w, const Action &action)
     }
     if (!action.selectVariable.isEmpty()) {
         auto *table = qobject_cast<QTableView *>(under(w, action.panel, QStringLiteral("variableTable")));
-        const QModelIndexList found = table ? table->model()->match(table->model()->index(0, 0), Qt::DisplayRole,
-                                                                    action.selectVariable, 1, Qt::MatchExactly)
-                                            : QModelIndexList();
+        if (!table)
+            return false;
+        const QModelIndexList found = table->model()->match(table->model()->index(0, 0), Qt::DisplayRole,
+                                                            action.selectVariable, 1, Qt::MatchExactly);
         if (found.isEmpty())
             return false;
         table->setCurrentIndex(found.first());
