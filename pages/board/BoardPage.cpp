@@ -21,10 +21,10 @@ namespace {
 
 // Of a reply that is not what was asked for, the text box shows this many
 // bytes at most, and a message line this many characters.
-constexpr qsizetype kShownBytes = 256 * 1024;
+constexpr qsizetype kShownBytes = qsizetype(256) * 1024;
 constexpr qsizetype kQuoted = 120;
 // What a parsed reply may take: a record of 16 MiB, its variables short.
-constexpr qint64 kDocumentBytes = 64 * 1024 * 1024;
+constexpr qint64 kDocumentBytes = qint64(64) * 1024 * 1024;
 
 // A reply's head on one line, for a message.
 QString quoted(const QByteArray &body)

@@ -208,7 +208,7 @@ class IsoTime
 public:
     QByteArray text(qint64 ms)
     {
-        const qint64 quarter = ms / (15 * 60 * 1000);
+        const qint64 quarter = ms / (qint64(15) * 60 * 1000);
         if (quarter != m_quarter) {
             m_quarter = quarter;
             m_offset = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
@@ -254,7 +254,7 @@ bool SampleStore::writeCsv(QIODevice *device) const
         else
             continue; // a gap
         out += iso.text(s.ms) + ',' + names[pick] + ',' + value + "\r\n";
-        if (out.size() >= 64 * 1024) {
+        if (out.size() >= qsizetype(64) * 1024) {
             if (device->write(out) != out.size())
                 return false;
             out.clear();

@@ -71,7 +71,7 @@ QModelIndex JsonModel::index(int row, int column, const QModelIndex &parent) con
     if (!hasIndex(row, column, parent))
         return {};
     const int parentNode = nodeOf(parent);
-    const QModelIndex made = createIndex(row, column, quintptr(parentNode + 1));
+    const QModelIndex made = createIndex(row, column, quintptr(parentNode) + 1);
     const int n = node(made);
     if (n >= 0 && m_doc->isContainer(n))
         m_up.insert(n, {parentNode, row});
@@ -84,7 +84,7 @@ QModelIndex JsonModel::parent(const QModelIndex &child) const
     if (parentNode < 0)
         return {};
     const auto [up, row] = m_up.value(parentNode, {-1, -1});
-    return row < 0 ? QModelIndex() : createIndex(row, 0, quintptr(up + 1));
+    return row < 0 ? QModelIndex() : createIndex(row, 0, quintptr(up) + 1);
 }
 
 int JsonModel::rowCount(const QModelIndex &parent) const
@@ -141,7 +141,7 @@ QVariant JsonModel::data(const QModelIndex &index, int role) const
             return QString();
         return QStringLiteral("… ещё %1 значений не показаны: дерево ответа держит не более %2 МиБ")
             .arg(QLocale(QLocale::Russian).toString(m_doc->dropped()))
-            .arg(m_doc->maxBytes() / (1024 * 1024));
+            .arg(m_doc->maxBytes() / (qsizetype(1024) * 1024));
     }
     if (index.column() == Key) {
         if (m_doc->hasKey(n))

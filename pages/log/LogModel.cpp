@@ -101,7 +101,7 @@ QString LogModel::spokenRequest(int row) const
     const LogEntry &e = entry(row);
     if (e.kind != LogEntry::Kind::Exchange || m_board.isEmpty() || !e.url.startsWith(m_board))
         return requestText(row);
-    const QString path = e.url.mid(m_board.size());
+    QString path = e.url.mid(m_board.size());
     // "http://host:80" is no prefix of "http://host:8080/x".
     if (path.isEmpty())
         return QStringLiteral("/");

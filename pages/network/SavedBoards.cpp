@@ -15,7 +15,7 @@ namespace SavedBoards {
 namespace {
 
 // A thousand boards take well under a megabyte; a larger file is not ours.
-constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxFileBytes = qint64(16) * 1024 * 1024;
 
 QString cut(const QString &text)
 {
@@ -62,7 +62,7 @@ QList<Board> load(const QString &path)
             return boards;
         const QJsonDocument document = QJsonDocument::fromJson(file.read(kMaxFileBytes));
         const QJsonArray list = document.object().value(u"boards").toArray();
-        for (const QJsonValue &value : list) {
+        for (const QJsonValue value : list) {
             if (boards.size() == kMaxBoards)
                 break;
             Board board;

@@ -160,8 +160,8 @@ private slots:
         }
         // Round starts 300 ms apart at the least (a timer may come a little late, never early).
         for (int r = 1; r < 3; ++r)
-            QVERIFY2(m_queue->times[3 * r] - m_queue->times[3 * (r - 1)] >= 295,
-                     qPrintable(QString::number(m_queue->times[3 * r] - m_queue->times[3 * (r - 1)])));
+            QVERIFY2(m_queue->times[qsizetype(3) * r] - m_queue->times[qsizetype(3) * (r - 1)] >= 295,
+                     qPrintable(QString::number(m_queue->times[qsizetype(3) * r] - m_queue->times[qsizetype(3) * (r - 1)])));
         QTRY_COMPARE(tableRow(m_latest, 0).mid(0, 2), QStringList({"humidity", "22"}));
         QCOMPARE(tableRow(m_latest, 1).value(3), QStringLiteral("3"));
         QCOMPARE(tableRow(m_latest, 2).mid(0, 2), QStringList({"GPIO5", "22"}));
@@ -397,7 +397,7 @@ private slots:
                 low = std::min(low, std::sin(i / 100.0));
                 high = std::max(high, std::sin(i / 100.0));
             }
-            const QPointF a = line.runs[0][2 * c], b = line.runs[0][2 * c + 1];
+            const QPointF a = line.runs[0][qsizetype(2) * c], b = line.runs[0][qsizetype(2) * c + 1];
             QCOMPARE(std::min(a.y(), b.y()), low);
             QCOMPARE(std::max(a.y(), b.y()), high);
         }

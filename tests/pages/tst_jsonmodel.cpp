@@ -88,7 +88,7 @@ private slots:
         const QByteArray mib16(16 * 1024 * 1024 - 16, 'k');
         QTest::newRow("a 16 MiB key") << "{\"" + mib16 + "\": 1}" << 0 << QStringLiteral("16 777 200");
         QTest::newRow("a 16 MiB value") << "{\"v\": \"" + mib16 + "\"}" << 1 << QStringLiteral("16 777 200");
-        QTest::newRow("256 KiB without spaces") << "[\"" + QByteArray(256 * 1024, 'x') + "\"]" << 1 << QStringLiteral("262 144");
+        QTest::newRow("256 KiB without spaces") << "[\"" + QByteArray(qsizetype(256) * 1024, 'x') + "\"]" << 1 << QStringLiteral("262 144");
         QTest::newRow("a long number") << "[" + QByteArray(100000, '7') + "]" << 1 << QStringLiteral("100 000");
         // Cut between the bytes of a letter, none is left half.
         QTest::newRow("two-byte letters") << "[\"" + QByteArray(3000, 'a').append(QString(40000, u'ж').toUtf8()) + "\"]" << 1
@@ -106,7 +106,7 @@ private slots:
         QVERIFY2(text.endsWith(QStringLiteral("… (всего %1 байт)").arg(size)), qPrintable(text.right(40)));
         QVERIFY(!text.contains(QChar::ReplacementCharacter));
         const auto *model = static_cast<const JsonModel *>(m_tree->model());
-        QVERIFY(model->document().bytes() < 256 * 1024);
+        QVERIFY(model->document().bytes() < qsizetype(256) * 1024);
     }
 
     // A reply of many small values: its rows come as the view reaches them,

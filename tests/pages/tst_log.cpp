@@ -97,7 +97,7 @@ private slots:
         QTest::newRow("a body that never ends slowly, 3 s in all")
             << Behaviour::Reply << bodyEvery("d", 100ms) << false << "HTTP 200, превышено время 3 с" << qint64(-1);
         QTest::newRow("a body that never ends, cut at the limit")
-            << Behaviour::Reply << bodyEvery(QByteArray(64 * 1024, 's'), 0ms) << false
+            << Behaviour::Reply << bodyEvery(QByteArray(qsizetype(64) * 1024, 's'), 0ms) << false
             << "HTTP 200, ответ обрезан на 16 МиБ" << qint64(16 * 1024 * 1024);
     }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qint64 MiB = 1024 * 1024;
+constexpr qint64 MiB = qint64(1024) * 1024;
 
 LogEntry exchange(int number, qint64 replyBytes = 2, int urlLength = 0)
 {
@@ -113,7 +113,7 @@ private slots:
         for (int i = 0; i < 1000; ++i)
             page.add(exchange(i, 0, 32767));
         const LogModel *model = page.model();
-        const qint64 perRow = 2 * (32767 + 8);
+        const qint64 perRow = qint64(2) * (32767 + 8);
         QVERIFY(model->rowCount() < 1000);
         QVERIFY(qint64(model->rowCount()) * perRow <= LogModel::kMaxTextBytes);
         QVERIFY(qint64(model->rowCount() + 1) * perRow > LogModel::kMaxTextBytes);
@@ -145,8 +145,8 @@ private slots:
                               + QStringLiteral(" знаков ответа в %1 байт; весь ответ копирует «Копировать ответ»");
         const QByteArray fits(LogPage::kShownChars, 'f');
         QTest::newRow("as long as is shown") << fits << QString::fromLatin1(fits) << QString();
-        QTest::newRow("256 KiB, no space") << QByteArray(256 * 1024, 'r') << QString(3999, u'r') + u'…'
-                                           << cutNote.arg(number(256 * 1024));
+        QTest::newRow("256 KiB, no space") << QByteArray(qsizetype(256) * 1024, 'r') << QString(3999, u'r') + u'…'
+                                           << cutNote.arg(number(qsizetype(256) * 1024));
         QTest::newRow("16 MiB, no space") << QByteArray(16 * MiB, 'r') << QString(3999, u'r') + u'…'
                                           << cutNote.arg(number(16 * MiB));
         QByteArray lines;
