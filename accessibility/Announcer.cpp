@@ -10,12 +10,11 @@ namespace {
 class AnnouncementAccessible : public QAccessibleObject
 {
 public:
-    explicit AnnouncementAccessible(Announcer *announcer) : QAccessibleObject(announcer) {}
+    explicit AnnouncementAccessible(Announcer *announcer)
+        : QAccessibleObject(announcer)
+    { }
 
-    QAccessibleInterface *parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(object()->parent());
-    }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(object()->parent()); }
     int childCount() const override { return 0; }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }

@@ -7,8 +7,7 @@
 
 LineEditAccessible::LineEditAccessible(QLineEdit *edit)
     : QAccessibleWidget(edit, QAccessible::EditableText)
-{
-}
+{ }
 
 QLineEdit *LineEditAccessible::edit() const
 {
@@ -18,12 +17,9 @@ QLineEdit *LineEditAccessible::edit() const
 QString LineEditAccessible::shownText() const
 {
     switch (edit()->echoMode()) {
-    case QLineEdit::Normal:
-        return edit()->text();
-    case QLineEdit::NoEcho:
-        return QString();
-    default:
-        return edit()->displayText();
+    case QLineEdit::Normal: return edit()->text();
+    case QLineEdit::NoEcho: return QString();
+    default: return edit()->displayText();
     }
 }
 
@@ -146,24 +142,21 @@ QString unitText(const QString &text, TextUnits::Range range, int *start, int *e
 
 } // namespace
 
-QString LineEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType kind,
-                                             int *start, int *end) const
+QString LineEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const
 {
     const QString shown = shownText();
     offset = TextUnits::resolveOffset(offset, int(shown.size()), cursorPosition());
     return unitText(shown, TextUnits::before(shown, kind, offset), start, end);
 }
 
-QString LineEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType kind,
-                                            int *start, int *end) const
+QString LineEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const
 {
     const QString shown = shownText();
     offset = TextUnits::resolveOffset(offset, int(shown.size()), cursorPosition());
     return unitText(shown, TextUnits::after(shown, kind, offset), start, end);
 }
 
-QString LineEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType kind,
-                                         int *start, int *end) const
+QString LineEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const
 {
     const QString shown = shownText();
     offset = TextUnits::resolveOffset(offset, int(shown.size()), cursorPosition());

@@ -32,12 +32,9 @@ public:
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
     QString text(int start, int end) const override;
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType kind, int *start,
-                             int *end) const override;
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType kind, int *start,
-                            int *end) const override;
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType kind, int *start,
-                         int *end) const override;
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const override;
     int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint &point) const override;

@@ -21,7 +21,10 @@ QString spokenCaption(const QString &caption)
 class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    TabAccessible(QTabBar *bar, int index) : m_bar(bar), m_index(index) {}
+    TabAccessible(QTabBar *bar, int index)
+        : m_bar(bar)
+        , m_index(index)
+    { }
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -38,21 +41,17 @@ public:
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessible::Role role() const override { return QAccessible::PageTab; }
-    void setText(QAccessible::Text, const QString &) override {}
+    void setText(QAccessible::Text, const QString &) override { }
 
     QString text(QAccessible::Text kind) const override
     {
         if (!isValid())
             return QString();
         switch (kind) {
-        case QAccessible::Name:
-            return spokenCaption(m_bar->tabText(m_index));
-        case QAccessible::Description:
-            return m_bar->tabToolTip(m_index);
-        case QAccessible::Help:
-            return m_bar->tabWhatsThis(m_index);
-        default:
-            return QString();
+        case QAccessible::Name: return spokenCaption(m_bar->tabText(m_index));
+        case QAccessible::Description: return m_bar->tabToolTip(m_index);
+        case QAccessible::Help: return m_bar->tabWhatsThis(m_index);
+        default: return QString();
         }
     }
 
@@ -101,8 +100,7 @@ private:
 
 TabBarAccessible::TabBarAccessible(QTabBar *bar)
     : QAccessibleWidget(bar, QAccessible::PageTabList)
-{
-}
+{ }
 
 TabBarAccessible::~TabBarAccessible()
 {

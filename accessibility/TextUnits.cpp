@@ -15,12 +15,9 @@ bool wholeText(QAccessible::TextBoundaryType kind)
 QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType kind)
 {
     switch (kind) {
-    case QAccessible::WordBoundary:
-        return QTextBoundaryFinder::Word;
-    case QAccessible::SentenceBoundary:
-        return QTextBoundaryFinder::Sentence;
-    default:
-        return QTextBoundaryFinder::Grapheme;
+    case QAccessible::WordBoundary: return QTextBoundaryFinder::Word;
+    case QAccessible::SentenceBoundary: return QTextBoundaryFinder::Sentence;
+    default: return QTextBoundaryFinder::Grapheme;
     }
 }
 

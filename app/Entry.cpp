@@ -32,16 +32,15 @@ std::optional<int> answerCommandLine(const QStringList &arguments, std::FILE *ou
 
 QString helpText()
 {
-    return QStringLiteral(
-        "Использование: korvane [/ih | --help | --version]\n"
-        "Окно для работы с платой aREST по сети: каждое действие отправляет плате\n"
-        "один HTTP-запрос GET и показывает её ответ.\n"
-        "\n"
-        "  /ih        показать окно со сведениями о программе и выйти\n"
-        "  --help     показать эту справку и выйти\n"
-        "  --version  показать версию программы и выйти\n"
-        "\n"
-        "Учитывается только первый аргумент; без него или с любым другим открывается окно.\n");
+    return QStringLiteral("Использование: korvane [/ih | --help | --version]\n"
+                          "Окно для работы с платой aREST по сети: каждое действие отправляет плате\n"
+                          "один HTTP-запрос GET и показывает её ответ.\n"
+                          "\n"
+                          "  /ih        показать окно со сведениями о программе и выйти\n"
+                          "  --help     показать эту справку и выйти\n"
+                          "  --version  показать версию программы и выйти\n"
+                          "\n"
+                          "Учитывается только первый аргумент; без него или с любым другим открывается окно.\n");
 }
 
 QString versionText()
@@ -51,8 +50,8 @@ QString versionText()
 
 void showInfoBox()
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("HiAsm Info"),
-                    QStringLiteral("Сделано в HiAsm."), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("HiAsm Info"), QStringLiteral("Сделано в HiAsm."),
+                    QMessageBox::Ok);
     box.setObjectName(QStringLiteral("infoBox"));
     box.exec();
 }

@@ -23,8 +23,8 @@ QFont Look::font()
         // Wine and Windows know the first three; Debian's fonts-dejavu-extra
         // and fonts-liberation the others.
         const QStringList installed = QFontDatabase::families();
-        for (const char *family : {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "DejaVu Sans Condensed",
-                                   "Liberation Sans Narrow"}) {
+        for (const char *family :
+             {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "DejaVu Sans Condensed", "Liberation Sans Narrow"}) {
             const QFont candidate(QString::fromLatin1(family), 8);
             if (installed.contains(candidate.family()) && standsIn(candidate))
                 return candidate;

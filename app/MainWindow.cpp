@@ -109,21 +109,28 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     m_boardPage->hide();
     m_logPage = new LogPage(central);
     m_logPage->hide();
-    m_graphPage = new GraphPage([this, takenByPage](const QString &path) {
-        BoardRequest *request = takenByPage(path);
-        m_watched.insert(request);
-        return request;
-    }, central);
+    m_graphPage = new GraphPage(
+        [this, takenByPage](const QString &path) {
+            BoardRequest *request = takenByPage(path);
+            m_watched.insert(request);
+            return request;
+        },
+        central);
     m_graphPage->hide();
     // Its reads of a record show on "Плата" too, as that page's own "Обновить" would.
-    m_networkPage = new NetworkPage([this](const QString &path) {
-        BoardRequest *request = sendPath(path);
-        connect(request, &BoardRequest::finished, this, [this, request] {
-            if (request->answered())
-                m_boardPage->takeRecord(request->board(), request->body());
-        });
-        return request;
-    }, [this] { return NetworkPage::Endpoint{m_hostBox->text(), m_portBox->text()}; }, central);
+    m_networkPage = new NetworkPage(
+        [this](const QString &path) {
+            BoardRequest *request = sendPath(path);
+            connect(request, &BoardRequest::finished, this, [this, request] {
+                if (request->answered())
+                    m_boardPage->takeRecord(request->board(), request->body());
+            });
+            return request;
+        },
+        [this] {
+            return NetworkPage::Endpoint {m_hostBox->text(), m_portBox->text()};
+        },
+        central);
     m_networkPage->hide();
 
     m_replyBox->setObjectName(QStringLiteral("replyBox"));
@@ -146,9 +153,7 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     ReadingOrder::setTabOrder(central);
 
     // Connected only now, so that the preset texts put in place above send nothing.
-    connect(m_urlBox, &QLineEdit::textChanged, this, [this](const QString &url) {
-        m_typed.insert(sendText(url));
-    });
+    connect(m_urlBox, &QLineEdit::textChanged, this, [this](const QString &url) { m_typed.insert(sendText(url)); });
     // A serial port the boxes no longer name is let go, for other programs.
     connect(m_hostBox, &QLineEdit::textChanged, this, &MainWindow::keepChosenPort);
     connect(m_portBox, &QLineEdit::textChanged, this, &MainWindow::keepChosenPort);
@@ -175,7 +180,8 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
             return;
         // A serial port's line is the board's reply, as a 200 is.
         const int status = request->kind() == BoardRequest::Kind::Serial ? 200 : int(request->httpResult().status);
-        m_commandsPage->takeExchange(request->path().isNull() ? request->url() : request->path(), status, request->body());
+        m_commandsPage->takeExchange(request->path().isNull() ? request->url() : request->path(), status,
+                                     request->body());
         m_graphPage->takeExchange(request->path(), status, request->body());
     });
     // Watching one board ends when the boxes name another.
@@ -203,12 +209,8 @@ MainWindow::MainWindow(const Settings &settings, QWidget *parent)
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::showPage);
     // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from any control, as in a
     // tab dialog; the tab strip alone would take them only with the focus.
-    connect(new QShortcut(QKeySequence::NextChild, this), &QShortcut::activated, this, [this] {
-        turnPage(+1);
-    });
-    connect(new QShortcut(QKeySequence::PreviousChild, this), &QShortcut::activated, this, [this] {
-        turnPage(-1);
-    });
+    connect(new QShortcut(QKeySequence::NextChild, this), &QShortcut::activated, this, [this] { turnPage(+1); });
+    connect(new QShortcut(QKeySequence::PreviousChild, this), &QShortcut::activated, this, [this] { turnPage(-1); });
 }
 
 QList<QWidget *> MainWindow::pages() const
@@ -442,8 +444,8 @@ void MainWindow::showWaiting()
         return;
     const bool serialTest = running->kind() == BoardRequest::Kind::Serial && running->path().isEmpty();
     QString what = running->kind() == BoardRequest::Kind::Probe ? QStringLiteral("Тест ") + running->host()
-                   : serialTest                                 ? QStringLiteral("Тест ") + running->port()
-                   : running->path().isNull()                   ? running->url()
+        : serialTest                                            ? QStringLiteral("Тест ") + running->port()
+        : running->path().isNull()                              ? running->url()
                                                                 : running->path();
     QString text = QStringLiteral("ждёт ответа: ") + what;
     if (const int waiting = m_queue->waiting())
@@ -530,7 +532,8 @@ void MainWindow::announceReply(const QString &shown, const QByteArray &body)
 {
     constexpr qsizetype kSpoken = 100;
     if (!m_replyBox->toolTip().isEmpty())
-        m_announcer->announce(QStringLiteral("Ответ %1 байт").arg(QLocale(QLocale::Russian).toString(qint64(body.size()))));
+        m_announcer->announce(
+            QStringLiteral("Ответ %1 байт").arg(QLocale(QLocale::Russian).toString(qint64(body.size()))));
     else if (shown.isEmpty())
         m_announcer->announce(QStringLiteral("Пустой ответ"));
     else if (const QString message = messageOf(body); !message.isEmpty())

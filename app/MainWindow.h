@@ -107,6 +107,7 @@ private:
     bool m_watchFailing = false;
     QHash<const QWidget *, QPointer<QWidget>> m_pageFocus; // where the focus was on each page
     qint64 m_failureLogNumber = -1;
-    bool m_waitShown = false; // the status line says what the running request waits for // the log row the status line tells of
+    bool m_waitShown
+        = false; // the status line says what the running request waits for // the log row the status line tells of
     bool m_fitted = false;
 };

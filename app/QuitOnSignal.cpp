@@ -25,7 +25,8 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 } // namespace
 
-QuitOnSignal::QuitOnSignal(QObject *parent) : QObject(parent)
+QuitOnSignal::QuitOnSignal(QObject *parent)
+    : QObject(parent)
 {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) != 0)
@@ -34,8 +35,7 @@ QuitOnSignal::QuitOnSignal(QObject *parent) : QObject(parent)
     auto *notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [fd = fds[0]] {
         char bytes[16];
-        while (::read(fd, bytes, sizeof bytes) > 0) {
-        }
+        while (::read(fd, bytes, sizeof bytes) > 0) { }
         QApplication::closeAllWindows();
         QApplication::quit();
     });
@@ -57,7 +57,9 @@ QuitOnSignal::~QuitOnSignal()
 
 #else
 
-QuitOnSignal::QuitOnSignal(QObject *parent) : QObject(parent) {}
+QuitOnSignal::QuitOnSignal(QObject *parent)
+    : QObject(parent)
+{ }
 QuitOnSignal::~QuitOnSignal() = default;
 
 #endif

@@ -50,13 +50,10 @@ int ReadingOrder::focusStep(const QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:
-    case Qt::Key_PageUp:
-        return -1;
+    case Qt::Key_PageUp: return -1;
     case Qt::Key_Right:
     case Qt::Key_Down:
-    case Qt::Key_PageDown:
-        return 1;
-    default:
-        return 0;
+    case Qt::Key_PageDown: return 1;
+    default: return 0;
     }
 }

@@ -31,7 +31,8 @@ qint64 JsonDocument::valueBytes(int node) const
 qint64 JsonDocument::keptValueBytes(int node) const
 {
     const Kind k = kind(node);
-    return k == Kind::Number || k == Kind::String ? qint64(keptAt(m_nodes[size_t(node)].value).size()) : valueBytes(node);
+    return k == Kind::Number || k == Kind::String ? qint64(keptAt(m_nodes[size_t(node)].value).size())
+                                                  : valueBytes(node);
 }
 
 QString JsonDocument::compactText(int node, qsizetype maxChars) const

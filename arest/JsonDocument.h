@@ -61,9 +61,9 @@ private:
     friend class JsonDocumentBuilder;
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
     struct Node {
-        std::uint32_t key = kNone; // into the pool, kNone for none
+        std::uint32_t key = kNone;   // into the pool, kNone for none
         std::uint32_t value = kNone; // scalar: into the pool; container: first child
-        std::uint32_t count = 0;  // container: its children
+        std::uint32_t count = 0;     // container: its children
         std::uint8_t kind = 0;
     };
     QString textAt(std::uint32_t at) const;

@@ -38,7 +38,9 @@ public:
     static constexpr std::size_t max_key_size = std::size_t(-1);
     static constexpr std::size_t max_string_size = std::size_t(-1);
 
-    JsonDocumentBuilder(JsonDocument *document, qint64 maxBytes) : m_doc(document), m_max(maxBytes)
+    JsonDocumentBuilder(JsonDocument *document, qint64 maxBytes)
+        : m_doc(document)
+        , m_max(maxBytes)
     {
         m_doc->m_nodes.resize(1);
         m_used = sizeof(Node);
@@ -126,8 +128,9 @@ private:
     {
         take(part);
         const bool text = kind == Kind::String || kind == Kind::Number;
-        if (reserve(qint64(sizeof(Node)) + (text ? qint64(8 + std::min<qint64>(m_fullBytes, JsonDocument::kKeptBytes)) : 0)))
-            add(Node{m_key, text ? store() : JsonDocument::kNone, 0, std::uint8_t(kind)});
+        if (reserve(qint64(sizeof(Node))
+                    + (text ? qint64(8 + std::min<qint64>(m_fullBytes, JsonDocument::kKeptBytes)) : 0)))
+            add(Node {m_key, text ? store() : JsonDocument::kNone, 0, std::uint8_t(kind)});
         else
             ++m_doc->m_dropped;
         m_key = JsonDocument::kNone;
@@ -169,7 +172,7 @@ private:
         std::vector<Node> &nodes = m_doc->m_nodes;
         const auto first = std::uint32_t(nodes.size());
         nodes.insert(nodes.end(), children.begin(), children.end());
-        add(Node{level.key, first, std::uint32_t(children.size()), std::uint8_t(level.kind)});
+        add(Node {level.key, first, std::uint32_t(children.size()), std::uint8_t(level.kind)});
         return true;
     }
 
@@ -209,4 +212,3 @@ std::shared_ptr<const JsonDocument> JsonDocument::parse(QByteArrayView text, qin
     }
     return document;
 }
-

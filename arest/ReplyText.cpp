@@ -39,8 +39,7 @@ QString ReplyText::head(const QByteArray &bytes, qsizetype limit, bool *cut)
     const qsizetype enough = 3 * limit + 3;
     if (limit < 0 || bytes.size() <= limit)
         return decode(bytes);
-    QString text = bytes.size() <= enough ? decode(bytes)
-                                          : headFromSystemEncoding(QByteArrayView(bytes).first(enough));
+    QString text = bytes.size() <= enough ? decode(bytes) : headFromSystemEncoding(QByteArrayView(bytes).first(enough));
     if (text.size() <= limit && bytes.size() <= enough)
         return text;
     *cut = true;

@@ -23,8 +23,8 @@ void check(bool ok)
 }
 
 constexpr std::string_view kOlderTrailer = "\"id\": \"1\", \"name\": \"aRest\", \"connected\": true}\r\n";
-constexpr std::string_view kNewerTrailer =
-    "\"id\": \"1\", \"name\": \"aRest\", \"hardware\": \"esp8266\", \"connected\": true}\r\n";
+constexpr std::string_view kNewerTrailer
+    = "\"id\": \"1\", \"name\": \"aRest\", \"hardware\": \"esp8266\", \"connected\": true}\r\n";
 
 std::string unescaped(std::string_view line)
 {

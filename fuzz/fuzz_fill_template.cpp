@@ -17,7 +17,10 @@ void check(bool ok)
         std::abort();
 }
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // One left-to-right reading of the mask, for values that hold no "%": then
 // no pass can make a new placeholder, and a placeholder is "%" with the

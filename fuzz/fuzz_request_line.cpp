@@ -12,7 +12,10 @@ void check(bool ok)
         std::abort();
 }
 
-bool printable(unsigned char b) { return b > 0x20 && b < 0x7F; }
+bool printable(unsigned char b)
+{
+    return b > 0x20 && b < 0x7F;
+}
 
 int hexValue(char c)
 {

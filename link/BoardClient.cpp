@@ -8,8 +8,7 @@ BoardClient::BoardClient(const Http::Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
     , m_worker(QStringLiteral("BoardClient"))
-{
-}
+{ }
 
 BoardClient::~BoardClient() = default;
 
@@ -19,13 +18,13 @@ void BoardClient::get(const QString &url, std::shared_ptr<Cancel> cancel, QObjec
     m_worker.run([url, options, cancel = std::move(cancel), receiver = QPointer<QObject>(receiver),
                   done = std::move(done)]() mutable {
         Http::Result result = Http::get(url, options, cancel.get());
-        qCInfo(lcBoard).noquote().nospace() << "GET " << url << ": " << Http::outcomeText(result, options) << ", "
-                                            << result.bodyBytes << " bytes, " << double(result.elapsed.count()) / 1000.0
-                                            << " ms";
+        qCInfo(lcBoard).noquote().nospace()
+            << "GET " << url << ": " << Http::outcomeText(result, options) << ", " << result.bodyBytes << " bytes, "
+            << double(result.elapsed.count()) / 1000.0 << " ms";
         if (!receiver)
             return;
         // Dropped, with the receiver, if it is gone by then.
-        QMetaObject::invokeMethod(receiver, [done = std::move(done), result = std::move(result)] { done(result); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [done = std::move(done), result = std::move(result)] { done(result); }, Qt::QueuedConnection);
     });
 }

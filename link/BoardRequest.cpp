@@ -23,12 +23,9 @@ BoardRequest::~BoardRequest() = default;
 QString BoardRequest::url() const
 {
     switch (m_kind) {
-    case Kind::Get:
-        return m_target;
-    case Kind::Serial:
-        return Serial::targetText(m_target, m_path);
-    case Kind::Probe:
-        break;
+    case Kind::Get: return m_target;
+    case Kind::Serial: return Serial::targetText(m_target, m_path);
+    case Kind::Probe: break;
     }
     return {};
 }
@@ -46,12 +43,9 @@ QString BoardRequest::board() const
 bool BoardRequest::isCancelled() const
 {
     switch (m_kind) {
-    case Kind::Get:
-        return m_http.failure == Http::Failure::Cancelled;
-    case Kind::Serial:
-        return m_serial.failure == Serial::Failure::Cancelled;
-    case Kind::Probe:
-        break;
+    case Kind::Get: return m_http.failure == Http::Failure::Cancelled;
+    case Kind::Serial: return m_serial.failure == Serial::Failure::Cancelled;
+    case Kind::Probe: break;
     }
     return m_probe.lookup == NameLookup::Outcome::Cancelled;
 }
@@ -61,12 +55,9 @@ bool BoardRequest::answered() const
     if (!m_finished)
         return false;
     switch (m_kind) {
-    case Kind::Get:
-        return m_http.opened;
-    case Kind::Serial:
-        return m_serial.replied;
-    case Kind::Probe:
-        break;
+    case Kind::Get: return m_http.opened;
+    case Kind::Serial: return m_serial.replied;
+    case Kind::Probe: break;
     }
     return m_probe.answered();
 }

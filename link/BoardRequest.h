@@ -19,8 +19,8 @@ class BoardRequest : public QObject
     Q_OBJECT
 public:
     enum class Kind {
-        Get,   // one GET of url()
-        Probe, // "Тест": one echo to host()
+        Get,    // one GET of url()
+        Probe,  // "Тест": one echo to host()
         Serial, // one command, path() and CR, on the serial port port()
     };
 

@@ -26,7 +26,7 @@ public:
 private:
     friend class CancelHook;
     std::mutex m_mutex;
-    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_cancelled {false};
     std::vector<const std::function<void()> *> m_wakes;
 };
 

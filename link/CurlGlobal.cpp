@@ -6,11 +6,12 @@
 
 namespace {
 
-std::atomic<const CurlGlobal *> g_guard{nullptr};
+std::atomic<const CurlGlobal *> g_guard {nullptr};
 
 } // namespace
 
-CurlGlobal::CurlGlobal() : m_ready(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK)
+CurlGlobal::CurlGlobal()
+    : m_ready(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK)
 {
     const CurlGlobal *none = nullptr;
     g_guard.compare_exchange_strong(none, this);

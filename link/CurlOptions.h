@@ -9,7 +9,9 @@
 class CurlOptions
 {
 public:
-    explicit CurlOptions(CURL *handle) : m_handle(handle) {}
+    explicit CurlOptions(CURL *handle)
+        : m_handle(handle)
+    { }
 
     template<class T>
     CurlOptions &set(CURLoption option, T value)

@@ -6,8 +6,8 @@
 #include "link/NameLookup.h"
 
 #ifdef _WIN32
-#include "link/HttpProxyWin.h"
 #include <ws2tcpip.h>
+#include "link/HttpProxyWin.h"
 #else
 #include <netdb.h>
 #include <sys/socket.h>
@@ -118,7 +118,7 @@ std::optional<Target> targetOf(const QByteArray &url)
         throw std::bad_alloc();
     if (h != CURLUE_OK || p != CURLUE_OK || s != CURLUE_OK)
         return std::nullopt;
-    return Target{host, std::atoi(port), scheme};
+    return Target {host, std::atoi(port), scheme};
 }
 
 // Host and port of a proxy as libcurl reads CURLOPT_PROXY or the
@@ -188,7 +188,7 @@ bool isLocalhost(std::string host)
 // The addresses of a numeric host, found without asking anyone.
 std::vector<IpAddress> numericAddresses(const std::string &host)
 {
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICHOST;
@@ -214,8 +214,7 @@ public:
     Exchange(const Options &options, Cancel *cancel)
         : m_options(options)
         , m_cancel(cancel)
-    {
-    }
+    { }
 
     Result run(const QString &text);
 
@@ -342,22 +341,17 @@ Result Exchange::run(const QString &text)
         if (t.code == CURLE_OK && m_status != 0)
             m_transfer->markOpened();
         switch (t.code) {
-        case CURLE_OK:
-            return finish(Failure::None, t.code);
-        case CURLE_WRITE_ERROR:
-            return finish(m_transfer->cutAtLimit() ? Failure::None : Failure::Protocol, t.code);
+        case CURLE_OK: return finish(Failure::None, t.code);
+        case CURLE_WRITE_ERROR: return finish(m_transfer->cutAtLimit() ? Failure::None : Failure::Protocol, t.code);
         case CURLE_OPERATION_TIMEDOUT:
             return finish(t.connectBound ? Failure::ConnectTimeout : Failure::TotalTimeout, t.code);
-        case CURLE_COULDNT_CONNECT:
-            return finish(Failure::Refused, t.code);
+        case CURLE_COULDNT_CONNECT: return finish(Failure::Refused, t.code);
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return finish(Failure::NameNotFound, t.code);
+        case CURLE_COULDNT_RESOLVE_PROXY: return finish(Failure::NameNotFound, t.code);
         case CURLE_URL_MALFORMAT:
         case CURLE_UNSUPPORTED_PROTOCOL:
             return finish(followed == 0 && !t.connected ? Failure::BadUrl : Failure::Protocol, t.code);
-        default:
-            return finish(Failure::Protocol, t.code);
+        default: return finish(Failure::Protocol, t.code);
         }
     }
 }
@@ -380,15 +374,12 @@ Exchange::Seeded Exchange::seed(const Target &target, bool &resolveAllowed)
             const milliseconds total = left(m_start, m_options.totalTimeout);
             const milliseconds stall = std::chrono::duration_cast<milliseconds>(m_transfer->stallDue() - Steady::now());
             const milliseconds limit = std::max(0ms, std::min({connect, total, stall}));
-            const NameLookup::Answer answer = (m_options.names ? *m_options.names : NameLookup::forExchange()).find(host, limit, m_cancel);
+            const NameLookup::Answer answer
+                = (m_options.names ? *m_options.names : NameLookup::forExchange()).find(host, limit, m_cancel);
             switch (answer.outcome) {
-            case NameLookup::Outcome::Found:
-                addresses = answer.addresses;
-                break;
-            case NameLookup::Outcome::NotFound:
-                return {false, Failure::NameNotFound};
-            case NameLookup::Outcome::Cancelled:
-                return {false, Failure::Cancelled};
+            case NameLookup::Outcome::Found: addresses = answer.addresses; break;
+            case NameLookup::Outcome::NotFound: return {false, Failure::NameNotFound};
+            case NameLookup::Outcome::Cancelled: return {false, Failure::Cancelled};
             case NameLookup::Outcome::TimedOut:
                 m_stalled = stall <= std::min(connect, total);
                 return {false, total < connect && !m_stalled ? Failure::TotalTimeout : Failure::ConnectTimeout};
@@ -541,26 +532,16 @@ Exchange::Try Exchange::perform()
 QString failureText(Failure failure, const Options &options)
 {
     switch (failure) {
-    case Failure::None:
-        return {};
-    case Failure::BadUrl:
-        return QStringLiteral("не отправлен: адрес не http:// и не https://");
-    case Failure::NameNotFound:
-        return QStringLiteral("имя не найдено");
-    case Failure::Refused:
-        return QStringLiteral("соединение отклонено");
-    case Failure::ConnectTimeout:
-        return QStringLiteral("нет соединения за %1").arg(seconds(options.connectTimeout));
-    case Failure::Stalled:
-        return QStringLiteral("нет данных %1").arg(seconds(options.stallTimeout));
-    case Failure::TotalTimeout:
-        return QStringLiteral("превышено время %1").arg(seconds(options.totalTimeout));
-    case Failure::Cancelled:
-        return QStringLiteral("отменено");
-    case Failure::OutOfMemory:
-        return QStringLiteral("не хватило памяти");
-    case Failure::Protocol:
-        return QStringLiteral("ошибка протокола");
+    case Failure::None: return {};
+    case Failure::BadUrl: return QStringLiteral("не отправлен: адрес не http:// и не https://");
+    case Failure::NameNotFound: return QStringLiteral("имя не найдено");
+    case Failure::Refused: return QStringLiteral("соединение отклонено");
+    case Failure::ConnectTimeout: return QStringLiteral("нет соединения за %1").arg(seconds(options.connectTimeout));
+    case Failure::Stalled: return QStringLiteral("нет данных %1").arg(seconds(options.stallTimeout));
+    case Failure::TotalTimeout: return QStringLiteral("превышено время %1").arg(seconds(options.totalTimeout));
+    case Failure::Cancelled: return QStringLiteral("отменено");
+    case Failure::OutOfMemory: return QStringLiteral("не хватило памяти");
+    case Failure::Protocol: return QStringLiteral("ошибка протокола");
     }
     return {};
 }
@@ -571,19 +552,13 @@ namespace {
 QString protocolText(int code)
 {
     switch (code) {
-    case CURLE_GOT_NOTHING:
-        return QStringLiteral("соединение закрыто без ответа");
-    case CURLE_PARTIAL_FILE:
-        return QStringLiteral("ответ короче объявленного");
+    case CURLE_GOT_NOTHING: return QStringLiteral("соединение закрыто без ответа");
+    case CURLE_PARTIAL_FILE: return QStringLiteral("ответ короче объявленного");
     case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-        return QStringLiteral("соединение оборвалось");
-    case CURLE_WEIRD_SERVER_REPLY:
-        return QStringLiteral("ответ не по HTTP");
-    case CURLE_TOO_MANY_REDIRECTS:
-        return QStringLiteral("слишком много перенаправлений");
-    default:
-        return QStringLiteral("ошибка протокола (libcurl %1)").arg(code);
+    case CURLE_SEND_ERROR: return QStringLiteral("соединение оборвалось");
+    case CURLE_WEIRD_SERVER_REPLY: return QStringLiteral("ответ не по HTTP");
+    case CURLE_TOO_MANY_REDIRECTS: return QStringLiteral("слишком много перенаправлений");
+    default: return QStringLiteral("ошибка протокола (libcurl %1)").arg(code);
     }
 }
 
@@ -591,8 +566,8 @@ QString protocolText(int code)
 
 QString outcomeText(const Result &result, const Options &options)
 {
-    const QString why = result.failure == Failure::Protocol ? protocolText(result.code)
-                                                            : failureText(result.failure, options);
+    const QString why
+        = result.failure == Failure::Protocol ? protocolText(result.code) : failureText(result.failure, options);
     if (!result.opened)
         return why.isEmpty() ? QStringLiteral("нет ответа") : why;
     QString text = QStringLiteral("HTTP %1").arg(result.status);

@@ -22,9 +22,9 @@ struct Options {
     std::chrono::milliseconds stallTimeout = 10s;  // this long without a byte arriving gives up
     std::chrono::milliseconds totalTimeout = 60s;  // everything, redirects included
     long maxRedirects = 10;                        // -1: no limit
-    qsizetype maxBody = kMaxBody; // the rest of a longer body is not read
-    NameLookup *names = nullptr;  // where names are looked up; null: NameLookup::forExchange()
-    bool direct = false;          // no proxy, whatever the environment or the system names
+    qsizetype maxBody = kMaxBody;                  // the rest of a longer body is not read
+    NameLookup *names = nullptr;                   // where names are looked up; null: NameLookup::forExchange()
+    bool direct = false;                           // no proxy, whatever the environment or the system names
 };
 
 // Why an exchange ended before its end. With no reply (`opened` false) it is
@@ -39,7 +39,7 @@ enum class Failure {
     TotalTimeout,   // the total limit passed
     Cancelled,      // Cancel::cancel()
     OutOfMemory,
-    Protocol,       // anything else: a reply libcurl could not read, too many redirects, ...
+    Protocol, // anything else: a reply libcurl could not read, too many redirects, ...
 };
 
 struct Result {
@@ -52,7 +52,7 @@ struct Result {
     Failure failure = Failure::None;
     bool cutAtLimit = false; // the body reached Options::maxBody; more came and was left unread
     qsizetype bodyBytes = 0; // bytes of the final response's body kept (body.size() before it is moved)
-    std::chrono::microseconds elapsed{0};
+    std::chrono::microseconds elapsed {0};
 };
 
 // Russian words for the log: "соединение отклонено", "нет соединения за 5 с",

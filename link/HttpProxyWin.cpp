@@ -26,9 +26,8 @@ QStringList entries(const QString &list)
 
 bool isLoopback(const QString &host)
 {
-    static const QRegularExpression loopback(
-        QStringLiteral("^(localhost|127(\\.\\d{1,3}){3}|::1|0*:(0*:){0,6}0*1)$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression loopback(QStringLiteral("^(localhost|127(\\.\\d{1,3}){3}|::1|0*:(0*:){0,6}0*1)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
     return loopback.match(host).hasMatch();
 }
 
@@ -66,8 +65,8 @@ using Clock = std::chrono::steady_clock;
 // that the script is not fetched again for every question.
 HINTERNET session()
 {
-    static const InternetHandle handle{WinHttpOpen(L"korvane", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                                   WINHTTP_NO_PROXY_BYPASS, 0)};
+    static const InternetHandle handle {
+        WinHttpOpen(L"korvane", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)};
     return handle.h;
 }
 
@@ -80,7 +79,7 @@ struct ScriptAnswers {
     std::mutex mutex;
     std::map<std::pair<QString, QString>, std::pair<Clock::time_point, std::optional<QByteArray>>> kept;
     Clock::duration life = std::chrono::seconds(30);
-    std::atomic<int> questions{0};
+    std::atomic<int> questions {0};
 };
 
 ScriptAnswers &scriptAnswers()
@@ -98,15 +97,15 @@ bool askScript(const QString &scriptUrl, const QByteArray &url, QByteArray *prox
     if (!h)
         return false;
     const std::wstring script = scriptUrl.toStdWString();
-    WINHTTP_AUTOPROXY_OPTIONS options{};
+    WINHTTP_AUTOPROXY_OPTIONS options {};
     options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
     options.lpszAutoConfigUrl = script.c_str();
     options.fAutoLogonIfChallenged = FALSE;
-    WINHTTP_PROXY_INFO info{};
+    WINHTTP_PROXY_INFO info {};
     const std::wstring target = QString::fromLatin1(url).toStdWString();
     if (!WinHttpGetProxyForUrl(h, target.c_str(), &options, &info))
         return false;
-    const GlobalString list{info.lpszProxy}, bypass{info.lpszProxyBypass};
+    const GlobalString list {info.lpszProxy}, bypass {info.lpszProxyBypass};
     proxy->clear();
     if (info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
         const QStringList found = entries(list.toString());
@@ -207,11 +206,10 @@ QByteArray systemProxyFor(const QByteArray &url)
     const QString host = parsed.host();
     const int port = parsed.port(scheme == QLatin1String("https") ? 443 : 80);
 
-    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config {};
     if (!WinHttpGetIEProxyConfigForCurrentUser(&config))
         return {};
-    const GlobalString script{config.lpszAutoConfigUrl}, list{config.lpszProxy},
-        bypass{config.lpszProxyBypass};
+    const GlobalString script {config.lpszAutoConfigUrl}, list {config.lpszProxy}, bypass {config.lpszProxyBypass};
 
     if (!script.toString().isEmpty()) {
         const QString where = scheme + QLatin1String("://") + host.toLower() + QLatin1Char(':') + QString::number(port);

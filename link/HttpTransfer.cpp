@@ -21,9 +21,9 @@ namespace {
 
 bool startsWithNoCase(std::string_view line, std::string_view prefix)
 {
-    return line.size() >= prefix.size()
-           && std::equal(prefix.begin(), prefix.end(), line.begin(),
-                         [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? char(b + 32) : b); });
+    return line.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), line.begin(), [](char a, char b) {
+               return a == (b >= 'A' && b <= 'Z' ? char(b + 32) : b);
+           });
 }
 
 // libcurl's own idea of white space in a header.
@@ -89,12 +89,14 @@ QByteArray redirectTarget(const QByteArray &base, std::string_view location)
     const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
     if (!url)
         throw std::bad_alloc();
-    CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, base.constData(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
+    CURLUcode code
+        = curl_url_set(url.get(), CURLUPART_URL, base.constData(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
     throwIfOutOfMemory(code);
     if (code != CURLUE_OK)
         return {};
     const std::string target(location);
-    code = curl_url_set(url.get(), CURLUPART_URL, target.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS);
+    code = curl_url_set(url.get(), CURLUPART_URL, target.c_str(),
+                        CURLU_URLENCODE | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS);
     throwIfOutOfMemory(code);
     if (code != CURLUE_OK)
         return {};
@@ -117,8 +119,7 @@ HttpTransfer::HttpTransfer(CURL *handle, qsizetype maxBody, std::chrono::millise
     : m_handle(handle)
     , m_maxBody(std::max<qsizetype>(maxBody, 0))
     , m_stall(stall)
-{
-}
+{ }
 
 void HttpTransfer::attach(CurlOptions &set)
 {
@@ -210,7 +211,8 @@ void HttpTransfer::headEnded()
     if (status >= 100 && status < 200)
         return;
     if (status >= 300 && status < 400 && m_hasLocation) {
-        const QByteArray target = redirectTarget(m_url, std::string_view(m_location.constData(), size_t(m_location.size())));
+        const QByteArray target
+            = redirectTarget(m_url, std::string_view(m_location.constData(), size_t(m_location.size())));
         if (!target.isEmpty()) {
             m_followed = true;
             m_next = target;
@@ -275,7 +277,7 @@ size_t HttpTransfer::bodyPart(char *data, size_t size, size_t count, void *self)
 bool HttpTransfer::socketReceived(curl_socket_t fd, std::uint64_t &count)
 {
 #ifdef __linux__
-    tcp_info info{};
+    tcp_info info {};
     socklen_t size = sizeof info;
     if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0
         || size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
@@ -285,7 +287,7 @@ bool HttpTransfer::socketReceived(curl_socket_t fd, std::uint64_t &count)
 #elif defined(_WIN32)
     // The same count on Windows 10 and later.
     DWORD version = 0;
-    TCP_INFO_v0 info{};
+    TCP_INFO_v0 info {};
     DWORD size = 0;
     if (WSAIoctl(fd, SIO_TCP_INFO, &version, sizeof version, &info, sizeof info, &size, nullptr, nullptr) != 0)
         return false;

@@ -89,7 +89,7 @@ private:
     bool m_followed = false; // its body is skipped: libcurl's rules follow it
     QByteArray m_location;   // its first Location, as libcurl takes the value
     bool m_hasLocation = false;
-    bool m_closes = false;   // "Connection: close", or HTTP/1.0 without keep-alive
+    bool m_closes = false; // "Connection: close", or HTTP/1.0 without keep-alive
     bool m_hasLength = false;
     bool m_chunked = false;
     bool m_keepAlive = false;

@@ -24,7 +24,7 @@ public:
     // The host's first IPv4 address, or why there is none.
     struct Address {
         NameLookup::Outcome outcome = NameLookup::Outcome::NotFound;
-        in_addr address{};
+        in_addr address {};
         explicit operator bool() const { return outcome == NameLookup::Outcome::Found; }
         const in_addr &operator*() const { return address; }
     };
@@ -37,7 +37,7 @@ public:
     };
 
     // How long a name's lookup is waited for.
-    static constexpr std::chrono::seconds kLookupLimit{5};
+    static constexpr std::chrono::seconds kLookupLimit {5};
 
     virtual ~IcmpEchoer() = default;
 

@@ -17,7 +17,7 @@ std::uint16_t read16(Bytes b, std::size_t at)
 bool isEcho(Bytes icmp, std::uint8_t type, Echo echo, bool matchId)
 {
     return icmp.size() >= std::size_t(kHeaderSize) && icmp[0] == type && icmp[1] == 0
-           && (!matchId || read16(icmp, 4) == echo.id) && read16(icmp, 6) == echo.seq;
+        && (!matchId || read16(icmp, 4) == echo.id) && read16(icmp, 6) == echo.seq;
 }
 
 // The IP header length of an IPv4 packet with ICMP inside, or 0.
@@ -39,7 +39,7 @@ bool addressIs(Bytes b, std::size_t at, in_addr address)
 bool isError(std::uint8_t type)
 {
     return type == ICMP_DEST_UNREACH || type == ICMP_SOURCE_QUENCH || type == ICMP_REDIRECT
-           || type == ICMP_TIME_EXCEEDED || type == ICMP_PARAMETERPROB;
+        || type == ICMP_TIME_EXCEEDED || type == ICMP_PARAMETERPROB;
 }
 
 } // namespace
@@ -100,8 +100,7 @@ bool answers(Bytes packet, IcmpSocket::Type type, Echo echo, in_addr to, in_addr
     // least 8 bytes of what it is about.
     const Bytes quotedIp = icmp.subspan(kHeaderSize);
     const std::size_t quotedAt = icmpOffset(quotedIp);
-    return quotedAt != 0 && addressIs(quotedIp, 16, to)
-           && isEcho(quotedIp.subspan(quotedAt), ICMP_ECHO, echo, true);
+    return quotedAt != 0 && addressIs(quotedIp, 16, to) && isEcho(quotedIp.subspan(quotedAt), ICMP_ECHO, echo, true);
 }
 
 bool quotes(Bytes quoted, Echo echo, in_addr to, in_addr quotedTo)

@@ -17,7 +17,7 @@ inline constexpr int kHeaderSize = 8;
 inline constexpr int kMaxIpHeaderSize = 60;
 
 struct Echo {
-    std::uint16_t id = 0;  // ignored on datagram sockets: the kernel sets and matches it
+    std::uint16_t id = 0; // ignored on datagram sockets: the kernel sets and matches it
     std::uint16_t seq = 0;
 };
 

@@ -21,16 +21,16 @@ struct Received {
     std::optional<Wall::time_point> stamp; // when the kernel queued it
     bool fromNetwork = true;               // false for an error made on this machine
     // The sender; for an error queue entry, where the packet in error went.
-    in_addr peer{};
+    in_addr peer {};
 };
 
 // One packet, or one entry of the error queue, without waiting.
 std::optional<Received> receive(int fd, std::vector<std::uint8_t> &buffer, int flags)
 {
     alignas(cmsghdr) char control[256];
-    iovec iov{buffer.data(), buffer.size()};
-    sockaddr_in peer{};
-    msghdr msg{};
+    iovec iov {buffer.data(), buffer.size()};
+    sockaddr_in peer {};
+    msghdr msg {};
     msg.msg_name = &peer;
     msg.msg_namelen = sizeof peer;
     msg.msg_iov = &iov;
@@ -67,9 +67,8 @@ bool awaitIcmpReply(const IcmpSocket &socket, IcmpPacket::Echo echo, in_addr to,
     const Steady::time_point deadline = Steady::now() + timeout;
     // Arrival stamps come from the wall clock.
     const Wall::time_point wallDeadline = Wall::now() + timeout;
-    const auto inTime = [&](const Received &r) {
-        return r.stamp ? *r.stamp <= wallDeadline : Steady::now() <= deadline;
-    };
+    const auto inTime
+        = [&](const Received &r) { return r.stamp ? *r.stamp <= wallDeadline : Steady::now() <= deadline; };
 
     // Room for a reply behind the largest IP header, and for an error that
     // quotes up to a full Ethernet frame. Freed on every way out.
@@ -79,8 +78,8 @@ bool awaitIcmpReply(const IcmpSocket &socket, IcmpPacket::Echo echo, in_addr to,
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
         // ppoll, not poll: whole milliseconds would make 1 ms into 0 or 2.
         // Past the deadline it still looks, without waiting, at what is queued.
-        const timespec wait{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
-        pollfd ready{socket.fd(), POLLIN, 0};
+        const timespec wait {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+        pollfd ready {socket.fd(), POLLIN, 0};
         const int n = ::ppoll(&ready, 1, &wait, nullptr);
         if (n < 0 && errno == EINTR)
             continue;

@@ -19,8 +19,7 @@ bool datagramRefused(int error)
     case EAFNOSUPPORT:    // no IPv4 ping sockets in this kernel or sandbox
     case EPROTONOSUPPORT: // kernel built without ping sockets
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -41,7 +40,7 @@ int openRaw()
     const int fd = stamped(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
     if (fd < 0)
         return -1;
-    icmp_filter filter{};
+    icmp_filter filter {};
     filter.data = ~((1U << ICMP_ECHOREPLY) | (1U << ICMP_DEST_UNREACH) | (1U << ICMP_SOURCE_QUENCH)
                     | (1U << ICMP_REDIRECT) | (1U << ICMP_TIME_EXCEEDED) | (1U << ICMP_PARAMETERPROB));
     // Only a shortcut: the reply matcher checks the type anyway.
@@ -72,8 +71,7 @@ IcmpSocket IcmpSocket::open(IcmpSockets allowed)
 IcmpSocket::IcmpSocket(IcmpSocket &&other) noexcept
     : m_fd(std::move(other.m_fd))
     , m_type(std::exchange(other.m_type, Type::None))
-{
-}
+{ }
 
 IcmpSocket &IcmpSocket::operator=(IcmpSocket &&other) noexcept
 {

@@ -23,7 +23,10 @@ public:
     explicit operator bool() const { return m_fd.valid(); }
 
 private:
-    IcmpSocket(int fd, Type type) : m_fd(fd), m_type(type) {}
+    IcmpSocket(int fd, Type type)
+        : m_fd(fd)
+        , m_type(type)
+    { }
 
     UniqueFd m_fd;
     Type m_type = Type::None;

@@ -18,7 +18,7 @@ namespace {
 
 std::uint16_t nextSequence()
 {
-    static std::atomic<std::uint16_t> last{0};
+    static std::atomic<std::uint16_t> last {0};
     return ++last;
 }
 
@@ -40,7 +40,7 @@ IcmpEchoer::Address IcmpSocketEchoer::resolve(const QString &host, Cancel *cance
         return {};
     // inet_aton takes the dotted forms the classic resolver converts without
     // asking anyone ("127.1" too), but also ignores whatever follows a space.
-    in_addr address{};
+    in_addr address {};
     const bool spaced = std::any_of(text.begin(), text.end(), [](char c) { return std::isspace(uchar(c)); });
     if (!spaced && ::inet_aton(text.constData(), &address))
         return {NameLookup::Outcome::Found, address};
@@ -63,9 +63,9 @@ IcmpEchoer::Echo IcmpSocketEchoer::echo(in_addr to, int payloadSize, std::chrono
     if (!socket)
         return Echo::NoSocket;
 
-    const IcmpPacket::Echo echo{rawIdentifier(), nextSequence()};
+    const IcmpPacket::Echo echo {rawIdentifier(), nextSequence()};
     const std::vector<std::uint8_t> request = IcmpPacket::echoRequest(echo, payloadSize);
-    sockaddr_in peer{};
+    sockaddr_in peer {};
     peer.sin_family = AF_INET;
     peer.sin_addr = to;
     const ssize_t sent = ::sendto(socket.fd(), request.data(), request.size(), 0,

@@ -9,13 +9,11 @@ public:
     // A name's lookup is waited for at most `lookupLimit`, in `names`
     // (the program's probe lookups unless given).
     explicit IcmpSocketEchoer(IcmpSockets allowed = IcmpSockets::Any,
-                              std::chrono::milliseconds lookupLimit = kLookupLimit,
-                              NameLookup *names = nullptr)
+                              std::chrono::milliseconds lookupLimit = kLookupLimit, NameLookup *names = nullptr)
         : m_allowed(allowed)
         , m_lookupLimit(lookupLimit)
         , m_names(names ? names : &NameLookup::forProbe())
-    {
-    }
+    { }
 
     // A lookup still running after the limit is left to finish on its own.
     Address resolve(const QString &host, Cancel *cancel = nullptr) override;

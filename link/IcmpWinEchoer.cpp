@@ -51,7 +51,7 @@ IcmpEchoer::Address IcmpWinEchoer::resolve(const QString &host, Cancel *cancel)
     // asking anyone ("127.1" too); its one failure value is also an address.
     const bool spaced = std::any_of(text.begin(), text.end(), [](char c) { return std::isspace(uchar(c)); });
     if (!spaced) {
-        in_addr address{};
+        in_addr address {};
         address.s_addr = inet_addr(text.constData());
         if (address.s_addr != INADDR_NONE || text == "255.255.255.255")
             return {NameLookup::Outcome::Found, address};
@@ -78,8 +78,8 @@ IcmpEchoer::Echo IcmpWinEchoer::echo(in_addr to, int payloadSize, std::chrono::m
     std::vector<char> reply(sizeof(ICMP_ECHO_REPLY) + std::size_t(payloadSize) + 8 + 16);
     // Whole milliseconds; a wait shorter than one still waits one.
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
-    const DWORD replies = IcmpSendEcho(icmp.h, to.s_addr, request.data(), WORD(payloadSize), nullptr,
-                                       reply.data(), DWORD(reply.size()), DWORD(std::max<long long>(ms, 1)));
+    const DWORD replies = IcmpSendEcho(icmp.h, to.s_addr, request.data(), WORD(payloadSize), nullptr, reply.data(),
+                                       DWORD(reply.size()), DWORD(std::max<long long>(ms, 1)));
     if (replies == 0)
         return GetLastError() == IP_REQ_TIMED_OUT ? Echo::TimedOut : Echo::SendFailed;
     // An error report from a router on the way counts as an answer; an echo

@@ -22,7 +22,7 @@ QString span(std::chrono::microseconds t)
 // Once per run: without it "Тест" can never find a board, and says nothing.
 void tellNoSocketOnce()
 {
-    static std::atomic<bool> told{false};
+    static std::atomic<bool> told {false};
     if (told.exchange(true))
         return;
     // A warning of the board log: shown on standard error even with the log off.
@@ -34,20 +34,20 @@ void tellNoSocketOnce()
 
 } // namespace
 
-LinkProbe::LinkProbe(QObject *parent) : LinkProbe(Settings{}, parent) {}
+LinkProbe::LinkProbe(QObject *parent)
+    : LinkProbe(Settings {}, parent)
+{ }
 
 LinkProbe::LinkProbe(const Settings &settings, QObject *parent)
     : LinkProbe(settings, makeIcmpEchoer(settings.sockets), parent)
-{
-}
+{ }
 
 LinkProbe::LinkProbe(const Settings &settings, std::unique_ptr<IcmpEchoer> echoer, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_echoer(std::move(echoer))
     , m_worker(QStringLiteral("LinkProbe"))
-{
-}
+{ }
 
 LinkProbe::~LinkProbe() = default;
 
@@ -56,37 +56,30 @@ void LinkProbe::probe(const QString &host, std::shared_ptr<Cancel> cancel, QObje
     m_worker.run([this, host, cancel = std::move(cancel), receiver = QPointer<QObject>(receiver),
                   done = std::move(done)]() mutable {
         const Result result = run(*m_echoer, host, m_settings, cancel.get());
-        qCInfo(lcBoard).noquote().nospace() << "Тест " << result.host << " (" << result.address << "): "
-                                            << outcomeText(result, m_settings) << ", "
-                                            << double(result.elapsed.count()) / 1000.0 << " ms";
+        qCInfo(lcBoard).noquote().nospace()
+            << "Тест " << result.host << " (" << result.address << "): " << outcomeText(result, m_settings) << ", "
+            << double(result.elapsed.count()) / 1000.0 << " ms";
         if (!receiver)
             return;
-        QMetaObject::invokeMethod(receiver, [done = std::move(done), result] { done(result); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [done = std::move(done), result] { done(result); }, Qt::QueuedConnection);
     });
 }
 
 QString LinkProbe::outcomeText(const Result &result, const Settings &settings)
 {
     switch (result.lookup) {
-    case NameLookup::Outcome::Found:
-        break;
-    case NameLookup::Outcome::NotFound:
-        return QStringLiteral("имя не найдено");
+    case NameLookup::Outcome::Found: break;
+    case NameLookup::Outcome::NotFound: return QStringLiteral("имя не найдено");
     case NameLookup::Outcome::TimedOut:
         return QStringLiteral("имя не найдено за %1").arg(span(IcmpEchoer::kLookupLimit));
-    case NameLookup::Outcome::Cancelled:
-        return QStringLiteral("отменено");
+    case NameLookup::Outcome::Cancelled: return QStringLiteral("отменено");
     }
     switch (result.echo) {
-    case IcmpEchoer::Echo::Answered:
-        return QStringLiteral("эхо пришло за %1").arg(span(settings.timeout));
-    case IcmpEchoer::Echo::NoSocket:
-        return QStringLiteral("нет ICMP-сокета");
-    case IcmpEchoer::Echo::SendFailed:
-        return QStringLiteral("эхо не отправлено");
-    case IcmpEchoer::Echo::TimedOut:
-        return QStringLiteral("нет эха за %1").arg(span(settings.timeout));
+    case IcmpEchoer::Echo::Answered: return QStringLiteral("эхо пришло за %1").arg(span(settings.timeout));
+    case IcmpEchoer::Echo::NoSocket: return QStringLiteral("нет ICMP-сокета");
+    case IcmpEchoer::Echo::SendFailed: return QStringLiteral("эхо не отправлено");
+    case IcmpEchoer::Echo::TimedOut: return QStringLiteral("нет эха за %1").arg(span(settings.timeout));
     }
     return {};
 }

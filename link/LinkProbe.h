@@ -27,9 +27,9 @@ public:
     struct Result {
         QString host;
         NameLookup::Outcome lookup = NameLookup::Outcome::NotFound;
-        QString address; // dotted, once looked up
+        QString address;                                    // dotted, once looked up
         IcmpEchoer::Echo echo = IcmpEchoer::Echo::TimedOut; // once looked up
-        std::chrono::microseconds elapsed{0};
+        std::chrono::microseconds elapsed {0};
         bool answered() const { return lookup == NameLookup::Outcome::Found && echo == IcmpEchoer::Echo::Answered; }
     };
 
@@ -55,5 +55,5 @@ public:
 private:
     Settings m_settings;
     std::unique_ptr<IcmpEchoer> m_echoer; // used in m_worker only
-    WorkerThread m_worker; // last, so that it ends first
+    WorkerThread m_worker;                // last, so that it ends first
 };

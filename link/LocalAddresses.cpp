@@ -4,8 +4,8 @@
 // First: the others take its types.
 #include <winsock2.h>
 
-#include <iphlpapi.h>
 #include <ws2tcpip.h>
+#include <iphlpapi.h>
 
 #include <vector>
 #else

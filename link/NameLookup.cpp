@@ -59,7 +59,7 @@ std::vector<IpAddress> systemAddresses(const std::string &name, int family)
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return {};
 #endif
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_family = family;
     hints.ai_socktype = SOCK_STREAM; // one entry per address, not one per socket type
     addrinfo *found = nullptr;
@@ -98,7 +98,8 @@ struct NameLookup::State {
     std::shared_ptr<Job> running; // the one lookup under way, if any
 };
 
-NameLookup::NameLookup(NameResolver resolve) : m_state(std::make_shared<State>())
+NameLookup::NameLookup(NameResolver resolve)
+    : m_state(std::make_shared<State>())
 {
     m_state->resolve = std::move(resolve);
 }
@@ -172,14 +173,14 @@ NameLookup::Answer NameLookup::find(const std::string &name, std::chrono::millis
 NameLookup &NameLookup::forExchange()
 {
     // Never destroyed: a lookup's thread may still be running at exit.
-    static NameLookup *const lookup =
-        new NameLookup([](const std::string &name) { return systemAddresses(name, AF_UNSPEC); });
+    static NameLookup *const lookup
+        = new NameLookup([](const std::string &name) { return systemAddresses(name, AF_UNSPEC); });
     return *lookup;
 }
 
 NameLookup &NameLookup::forProbe()
 {
-    static NameLookup *const lookup =
-        new NameLookup([](const std::string &name) { return systemAddresses(name, AF_INET); });
+    static NameLookup *const lookup
+        = new NameLookup([](const std::string &name) { return systemAddresses(name, AF_INET); });
     return *lookup;
 }

@@ -18,8 +18,8 @@ class Cancel;
 // One address of a name, of either family.
 struct IpAddress {
     int family = AF_INET; // AF_INET or AF_INET6
-    in_addr v4{};
-    in6_addr v6{};
+    in_addr v4 {};
+    in6_addr v6 {};
 
     static IpAddress ipv4(in_addr a);
     static IpAddress ipv6(const in6_addr &a);

@@ -12,8 +12,7 @@ RequestQueue::RequestQueue(const Settings &settings, QObject *parent)
     , m_client(new BoardClient(settings.http, this))
     , m_probe(new LinkProbe(settings.probe, this))
     , m_serial(new SerialClient(settings.serial, this))
-{
-}
+{ }
 
 // Whatever still runs is told to end; the workers, children of this object,
 // then end after it.
@@ -85,12 +84,8 @@ void RequestQueue::startNext()
         }
     };
     switch (request->kind()) {
-    case BoardRequest::Kind::Get:
-        m_client->get(request->url(), request->sharedCancel(), request, done);
-        break;
-    case BoardRequest::Kind::Probe:
-        m_probe->probe(request->host(), request->sharedCancel(), request, done);
-        break;
+    case BoardRequest::Kind::Get: m_client->get(request->url(), request->sharedCancel(), request, done); break;
+    case BoardRequest::Kind::Probe: m_probe->probe(request->host(), request->sharedCancel(), request, done); break;
     case BoardRequest::Kind::Serial:
         m_serial->send(request->port(), request->baud(), Serial::command(request->path()), request->sharedCancel(),
                        request, done);
@@ -131,9 +126,7 @@ void RequestQueue::takeOut(BoardRequest *request)
     if (m_running != request)
         m_queue.removeAll(request);
     switch (request->kind()) {
-    case BoardRequest::Kind::Get:
-        request->finish(cancelledExchange());
-        break;
+    case BoardRequest::Kind::Get: request->finish(cancelledExchange()); break;
     case BoardRequest::Kind::Probe: {
         LinkProbe::Result result;
         result.host = request->host();

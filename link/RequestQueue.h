@@ -3,8 +3,8 @@
 #include "link/BoardRequest.h"
 
 #include <QObject>
-#include <QQueue>
 #include <QPointer>
+#include <QQueue>
 
 class BoardClient;
 class LinkProbe;

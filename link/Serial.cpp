@@ -11,8 +11,8 @@ namespace {
 
 // The rates a board's serial monitor offers; the port box's preset, 8080,
 // is none of them, so a network port left in the box is never taken for one.
-constexpr qint32 kRates[] = {300,    600,    750,    1200,   2400,   4800,   9600,    19200,   31250,  38400,
-                             57600,  74880,  115200, 230400, 250000, 460800, 500000,  921600, 1000000, 2000000};
+constexpr qint32 kRates[] = {300,   600,   750,    1200,   2400,   4800,   9600,   19200,  31250,   38400,
+                             57600, 74880, 115200, 230400, 250000, 460800, 500000, 921600, 1000000, 2000000};
 
 const QString kScheme = QStringLiteral("serial:");
 
@@ -83,7 +83,7 @@ std::optional<Target> parseTarget(const QString &text)
     const std::optional<QString> port = portNamed(space < 0 ? rest : rest.left(space));
     if (!port)
         return std::nullopt;
-    return Target{*port, space < 0 ? QString() : rest.mid(space + 1)};
+    return Target {*port, space < 0 ? QString() : rest.mid(space + 1)};
 }
 
 QByteArray command(const QString &path)
@@ -96,22 +96,12 @@ QString outcomeText(const Result &result, const Options &options)
     const Http::Options http = asHttp(options);
     QString why;
     switch (result.failure) {
-    case Failure::None:
-        return result.cutAtLimit ? Http::cutText(http) : QStringLiteral("ответ");
-    case Failure::NotOpened:
-        return result.why;
-    case Failure::Closed:
-        why = QStringLiteral("порт закрыт");
-        break;
-    case Failure::Stalled:
-        why = Http::failureText(Http::Failure::Stalled, http);
-        break;
-    case Failure::TotalTimeout:
-        why = Http::failureText(Http::Failure::TotalTimeout, http);
-        break;
-    case Failure::Cancelled:
-        why = Http::failureText(Http::Failure::Cancelled, http);
-        break;
+    case Failure::None: return result.cutAtLimit ? Http::cutText(http) : QStringLiteral("ответ");
+    case Failure::NotOpened: return result.why;
+    case Failure::Closed: why = QStringLiteral("порт закрыт"); break;
+    case Failure::Stalled: why = Http::failureText(Http::Failure::Stalled, http); break;
+    case Failure::TotalTimeout: why = Http::failureText(Http::Failure::TotalTimeout, http); break;
+    case Failure::Cancelled: why = Http::failureText(Http::Failure::Cancelled, http); break;
     }
     return result.reply.isEmpty() ? why : QStringLiteral("часть ответа, ") + why;
 }

@@ -38,7 +38,7 @@ struct Result {
     bool replied = false; // the line came: `reply` is it, whole or cut at the limit
     QByteArray reply;     // without its CR LF; the part that came, if it ended early
     bool cutAtLimit = false;
-    std::chrono::microseconds elapsed{0};
+    std::chrono::microseconds elapsed {0};
 };
 
 // The port a host box's text names: "/dev/..." on Linux, COM1 to COM256 in

@@ -22,10 +22,13 @@ SerialClient::~SerialClient()
         delete m_link;
         return;
     }
-    QMetaObject::invokeMethod(m_link, [link = m_link] {
-        delete link;
-        QThread::currentThread()->quit();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_link,
+        [link = m_link] {
+            delete link;
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
     m_thread.wait();
 }
 
@@ -53,16 +56,17 @@ void SerialClient::send(const QString &port, qint32 baud, const QByteArray &comm
         if (!receiver)
             return;
         // Dropped, with the receiver, if it is gone by then.
-        QMetaObject::invokeMethod(receiver, [done, result] { done(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [done, result] { done(result); }, Qt::QueuedConnection);
     };
-    QMetaObject::invokeMethod(m_link, [link = m_link, job = std::move(job)]() mutable { link->send(std::move(job)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_link, [link = m_link, job = std::move(job)]() mutable { link->send(std::move(job)); }, Qt::QueuedConnection);
 }
 
 void SerialClient::keepOnly(const QString &port, qint32 baud)
 {
     if (!m_thread.isRunning())
         return; // nothing is open
-    QMetaObject::invokeMethod(m_link, [link = m_link, port, baud] { link->keepOnly(port, baud); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_link, [link = m_link, port, baud] { link->keepOnly(port, baud); }, Qt::QueuedConnection);
 }

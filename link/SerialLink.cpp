@@ -36,7 +36,8 @@ SerialLink::SerialLink(const Serial::Options &options, QObject *parent)
     // its own notification.
     connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError || error == QSerialPort::WriteError)
-            QMetaObject::invokeMethod(this, [this, opening = m_opening] { failed(opening); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, opening = m_opening] { failed(opening); }, Qt::QueuedConnection);
     });
     connect(m_stall, &QTimer::timeout, this, [this] { end(Serial::Failure::Stalled); });
     connect(m_total, &QTimer::timeout, this, [this] { end(Serial::Failure::TotalTimeout); });
@@ -89,10 +90,13 @@ void SerialLink::startNext()
     m_line.clear();
     // Cancelled from the window's thread: ended here, in turn, at once.
     m_hook = std::make_unique<CancelHook>(m_job->cancel.get(), [this, number] {
-        QMetaObject::invokeMethod(this, [this, number] {
-            if (m_job && m_jobNumber == number)
-                end(Serial::Failure::Cancelled);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, number] {
+                if (m_job && m_jobNumber == number)
+                    end(Serial::Failure::Cancelled);
+            },
+            Qt::QueuedConnection);
     });
     if (m_hook->cancelled())
         return end(Serial::Failure::Cancelled);
@@ -137,7 +141,8 @@ void SerialLink::settle()
 // adapter's own latency.
 std::chrono::milliseconds SerialLink::quietTime() const
 {
-    return std::max<std::chrono::milliseconds>(50ms, std::chrono::milliseconds(400'000 / std::max(1, m_port->baudRate())));
+    return std::max<std::chrono::milliseconds>(50ms,
+                                               std::chrono::milliseconds(400'000 / std::max(1, m_port->baudRate())));
 }
 
 void SerialLink::writeCommand()
@@ -175,8 +180,7 @@ void SerialLink::arrived()
         m_port->readAll();
         m_quiet->start(quietTime());
         return;
-    case Step::Reading:
-        break;
+    case Step::Reading: break;
     }
     const qsizetype from = std::max<qsizetype>(0, m_line.size() - 1);
     m_line += m_port->read(m_options.maxReply + 2 - m_line.size());

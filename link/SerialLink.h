@@ -62,10 +62,10 @@ private:
 
     Serial::Options m_options;
     QSerialPort *m_port;
-    QTimer *m_stall;   // no byte for the stall limit
-    QTimer *m_total;   // the whole command
-    QTimer *m_wait;    // the wake-up's limit, then the settling's
-    QTimer *m_quiet;   // the line has been quiet long enough
+    QTimer *m_stall; // no byte for the stall limit
+    QTimer *m_total; // the whole command
+    QTimer *m_wait;  // the wake-up's limit, then the settling's
+    QTimer *m_quiet; // the line has been quiet long enough
     QQueue<Job> m_jobs;
     std::optional<Job> m_job; // the one that runs
     std::unique_ptr<CancelHook> m_hook;

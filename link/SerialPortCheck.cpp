@@ -20,7 +20,7 @@ namespace {
 // remedy for a port it may not open (on Debian, "dialout").
 QString missingGroup(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.toLocal8Bit().constData(), &st) != 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
         return {};
     std::vector<gid_t> groups(std::max(0, ::getgroups(0, nullptr)));
@@ -43,7 +43,7 @@ bool lineGone(const QSerialPort &port)
     Q_UNUSED(port);
     return true;
 #else
-    pollfd p{int(port.handle()), POLLIN, 0};
+    pollfd p {int(port.handle()), POLLIN, 0};
     return ::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 #endif
 }
@@ -51,8 +51,7 @@ bool lineGone(const QSerialPort &port)
 QString openFailureText(const QSerialPort &port, const QString &path, qint32 baud)
 {
     switch (port.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("нет порта %1").arg(path);
+    case QSerialPort::DeviceNotFoundError: return QStringLiteral("нет порта %1").arg(path);
     case QSerialPort::PermissionError: {
 #ifndef Q_OS_WIN
         // QSerialPort says the same of a port it may not open and of one
@@ -68,8 +67,7 @@ QString openFailureText(const QSerialPort &port, const QString &path, qint32 bau
     }
     case QSerialPort::UnsupportedOperationError:
         return QStringLiteral("порт %1 не берёт скорость %2 бод").arg(path).arg(baud);
-    default:
-        return QStringLiteral("порт %1 не открылся: %2").arg(path, port.errorString());
+    default: return QStringLiteral("порт %1 не открылся: %2").arg(path, port.errorString());
     }
 }
 

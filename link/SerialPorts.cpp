@@ -38,7 +38,8 @@ QList<PortEntry> availablePorts()
             entry.product = info.productIdentifier();
         ports << entry;
     }
-    std::sort(ports.begin(), ports.end(), [](const PortEntry &a, const PortEntry &b) { return sortKey(a.name) < sortKey(b.name); });
+    std::sort(ports.begin(), ports.end(),
+              [](const PortEntry &a, const PortEntry &b) { return sortKey(a.name) < sortKey(b.name); });
     return ports;
 }
 

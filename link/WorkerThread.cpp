@@ -1,6 +1,7 @@
 #include "link/WorkerThread.h"
 
-WorkerThread::WorkerThread(const QString &name) : m_context(std::make_unique<QObject>())
+WorkerThread::WorkerThread(const QString &name)
+    : m_context(std::make_unique<QObject>())
 {
     m_thread.setObjectName(name);
     m_context->moveToThread(&m_thread);

@@ -4,10 +4,10 @@
 
 // What a bounded wait on one descriptor came to.
 enum class Readiness {
-    Ready,    // the events asked for (or an error or hang-up on the descriptor)
+    Ready, // the events asked for (or an error or hang-up on the descriptor)
     TimedOut,
-    Woken,    // the wake descriptor became readable first
-    Failed,   // poll itself failed; errno says why
+    Woken,  // the wake descriptor became readable first
+    Failed, // poll itself failed; errno says why
 };
 
 // Waits at most `limit` for `events` on `fd`, or until `wakeFd` (when not -1)

@@ -39,9 +39,15 @@ inline bool started()
     return ok;
 }
 
-inline int closeSocket(int fd) { return ::closesocket(SOCKET(fd)); }
+inline int closeSocket(int fd)
+{
+    return ::closesocket(SOCKET(fd));
+}
 
-inline int poll(pollfd *fds, unsigned count, int ms) { return ::WSAPoll(fds, count, ms); }
+inline int poll(pollfd *fds, unsigned count, int ms)
+{
+    return ::WSAPoll(fds, count, ms);
+}
 
 // The errno value that stands for the last socket call's failure.
 inline int lastError()
@@ -69,19 +75,31 @@ inline bool setNonBlocking(int fd, bool on)
 inline constexpr int kNoSigPipe = MSG_NOSIGNAL;
 inline constexpr int kDontWait = MSG_DONTWAIT;
 
-inline bool started() { return true; }
+inline bool started()
+{
+    return true;
+}
 
-inline int closeSocket(int fd) { return ::close(fd); }
+inline int closeSocket(int fd)
+{
+    return ::close(fd);
+}
 
-inline int poll(pollfd *fds, unsigned count, int ms) { return ::poll(fds, nfds_t(count), ms); }
+inline int poll(pollfd *fds, unsigned count, int ms)
+{
+    return ::poll(fds, nfds_t(count), ms);
+}
 
-inline int lastError() { return errno; }
+inline int lastError()
+{
+    return errno;
+}
 #endif
 
 // One entry of a poll list; a negative fd is skipped.
 inline pollfd pollEntry(int fd, short events)
 {
-    pollfd entry{};
+    pollfd entry {};
     entry.fd = decltype(entry.fd)(fd);
     entry.events = events;
     return entry;

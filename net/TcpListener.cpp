@@ -18,7 +18,7 @@ namespace {
 
 std::uint16_t boundPort(int fd)
 {
-    sockaddr_storage addr{};
+    sockaddr_storage addr {};
     socklen_t size = sizeof addr;
     if (::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &size) < 0)
         return 0;
@@ -66,10 +66,9 @@ socklen_t loopbackAddress(TcpListener::Loopback family, std::uint16_t port, sock
 
 } // namespace
 
-TcpListener TcpListener::open(const std::string &address, std::uint16_t port, std::string &error,
-                              int backlog)
+TcpListener TcpListener::open(const std::string &address, std::uint16_t port, std::string &error, int backlog)
 {
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
@@ -89,13 +88,12 @@ TcpListener TcpListener::open(const std::string &address, std::uint16_t port, st
         if (fd.valid())
             ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
 #endif
-        if (fd.valid() && ::bind(fd.get(), ai->ai_addr, ai->ai_addrlen) == 0
-            && ::listen(fd.get(), backlog) == 0) {
+        if (fd.valid() && ::bind(fd.get(), ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd.get(), backlog) == 0) {
             const std::uint16_t bound = boundPort(fd.get());
             listener = TcpListener(std::move(fd), bound);
         } else {
             error = "cannot listen on " + address + " port " + std::to_string(port) + ": "
-                    + std::strerror(net::lastError());
+                + std::strerror(net::lastError());
         }
     }
     ::freeaddrinfo(found);
@@ -115,13 +113,13 @@ TcpListener TcpListener::loopback(Loopback family, int backlog)
 
 std::string TcpListener::address() const
 {
-    sockaddr_storage addr{};
+    sockaddr_storage addr {};
     socklen_t size = sizeof addr;
     char host[NI_MAXHOST] = "?";
     char service[NI_MAXSERV] = "?";
     if (::getsockname(m_fd.get(), reinterpret_cast<sockaddr *>(&addr), &size) == 0)
-        ::getnameinfo(reinterpret_cast<sockaddr *>(&addr), size, host, sizeof host, service,
-                      sizeof service, NI_NUMERICHOST | NI_NUMERICSERV);
+        ::getnameinfo(reinterpret_cast<sockaddr *>(&addr), size, host, sizeof host, service, sizeof service,
+                      NI_NUMERICHOST | NI_NUMERICSERV);
     const std::string name = addr.ss_family == AF_INET6 ? "[" + std::string(host) + "]" : host;
     return name + ":" + service;
 }
@@ -130,17 +128,10 @@ TcpListener::Accepted TcpListener::accept(std::chrono::milliseconds limit, int w
 {
     Accepted taken;
     switch (waitFor(m_fd.get(), POLLIN, limit, wakeFd)) {
-    case Readiness::TimedOut:
-        taken.outcome = Accepted::Outcome::TimedOut;
-        return taken;
-    case Readiness::Woken:
-        taken.outcome = Accepted::Outcome::Woken;
-        return taken;
-    case Readiness::Failed:
-        taken.error = net::lastError();
-        return taken;
-    case Readiness::Ready:
-        break;
+    case Readiness::TimedOut: taken.outcome = Accepted::Outcome::TimedOut; return taken;
+    case Readiness::Woken: taken.outcome = Accepted::Outcome::Woken; return taken;
+    case Readiness::Failed: taken.error = net::lastError(); return taken;
+    case Readiness::Ready: break;
     }
 #ifdef _WIN32
     // A Windows connection takes the listener's non-blocking mode: undo it.
@@ -166,7 +157,7 @@ std::uint16_t TcpListener::closedPort(Loopback family)
 {
     // The system handed the port out and nobody listens on it now; nothing
     // stops another program from taking it next, which is as good as it gets.
-    sockaddr_storage addr{};
+    sockaddr_storage addr {};
     const socklen_t size = loopbackAddress(family, 0, addr);
     const UniqueFd fd(streamSocket(addr.ss_family, 0, false));
     if (!fd.valid() || ::bind(fd.get(), reinterpret_cast<sockaddr *>(&addr), size) < 0)
@@ -176,7 +167,7 @@ std::uint16_t TcpListener::closedPort(Loopback family)
 
 UniqueFd TcpListener::connectLoopback(std::uint16_t port, Loopback family)
 {
-    sockaddr_storage addr{};
+    sockaddr_storage addr {};
     const socklen_t size = loopbackAddress(family, port, addr);
     UniqueFd fd(streamSocket(addr.ss_family, 0, false));
     if (fd.valid() && ::connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), size) < 0) {

@@ -26,8 +26,7 @@ public:
     // the first of its addresses that binds wins) and `port` (0: any free
     // port) and listens. On failure the listener is invalid and `error` says
     // why in a line fit for the user.
-    static TcpListener open(const std::string &address, std::uint16_t port, std::string &error,
-                            int backlog = 128);
+    static TcpListener open(const std::string &address, std::uint16_t port, std::string &error, int backlog = 128);
     // On a loopback address and a port the system picks; throws
     // std::system_error when that cannot be had.
     static TcpListener loopback(Loopback family = Loopback::V4, int backlog = 128);
@@ -52,7 +51,10 @@ public:
     static UniqueFd connectLoopback(std::uint16_t port, Loopback family = Loopback::V4);
 
 private:
-    TcpListener(UniqueFd fd, std::uint16_t port) : m_fd(std::move(fd)), m_port(port) {}
+    TcpListener(UniqueFd fd, std::uint16_t port)
+        : m_fd(std::move(fd))
+        , m_port(port)
+    { }
 
     UniqueFd m_fd;
     std::uint16_t m_port = 0;

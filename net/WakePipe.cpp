@@ -18,7 +18,7 @@ WakePipe::WakePipe()
     if (!net::started())
         throw std::system_error(EIO, std::generic_category(), "WSAStartup");
     m_read.reset(int(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)));
-    sockaddr_in self{};
+    sockaddr_in self {};
     self.sin_family = AF_INET;
     self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int size = sizeof self;

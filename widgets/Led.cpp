@@ -6,8 +6,7 @@ Led::Led(const QColor &off, const QColor &on, QWidget *parent)
     : QWidget(parent)
     , m_off(off)
     , m_on(on)
-{
-}
+{ }
 
 void Led::setLit(bool lit)
 {

@@ -1,6 +1,7 @@
 #include "widgets/ShownBox.h"
 
-ShownBox::ShownBox(QWidget *parent) : QLineEdit(parent)
+ShownBox::ShownBox(QWidget *parent)
+    : QLineEdit(parent)
 {
     setReadOnly(true);
 }

@@ -3,7 +3,10 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-UndoBound::UndoBound(QLineEdit *box) : QObject(box), m_box(box), m_text(box->text())
+UndoBound::UndoBound(QLineEdit *box)
+    : QObject(box)
+    , m_box(box)
+    , m_text(box->text())
 {
     // The box emits textEdited before textChanged, and selectionChanged after both.
     connect(box, &QLineEdit::textEdited, this, &UndoBound::edited);

@@ -27,8 +27,8 @@ private:
     void startFrom(const QString &before, const QString &after);
 
     QLineEdit *m_box;
-    QString m_text;         // as it was before the change under way
-    int m_selected = 0;     // characters selected before it
+    QString m_text;           // as it was before the change under way
+    int m_selected = 0;       // characters selected before it
     qsizetype m_recorded = 0; // characters changed since the history began
     bool m_edited = false;
 };

@@ -2,7 +2,10 @@
 
 #include <QLineEdit>
 
-WholeTextValidator::WholeTextValidator(QLineEdit *box) : QValidator(box), m_box(box) {}
+WholeTextValidator::WholeTextValidator(QLineEdit *box)
+    : QValidator(box)
+    , m_box(box)
+{ }
 
 QValidator::State WholeTextValidator::validate(QString &text, int &cursor) const
 {

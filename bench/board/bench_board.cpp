@@ -50,8 +50,7 @@ public:
         if (readLog) {
             m_drain = std::thread([fd = m_process.output()] {
                 char buffer[4096];
-                while (::read(fd, buffer, sizeof buffer) > 0) {
-                }
+                while (::read(fd, buffer, sizeof buffer) > 0) { }
             });
         }
     }
@@ -87,7 +86,7 @@ double normalGet(std::uint16_t port, const std::string &request)
         return -1;
     std::size_t got = 0;
     char buffer[4096];
-    pollfd p{fd.get(), POLLIN, 0};
+    pollfd p {fd.get(), POLLIN, 0};
     for (ssize_t n; ::poll(&p, 1, 10000) == 1 && (n = ::recv(fd.get(), buffer, sizeof buffer, 0)) > 0;)
         got += std::size_t(n);
     if (got == 0)
@@ -102,7 +101,7 @@ int renew(std::vector<UniqueFd> &slow, std::uint16_t port)
 {
     int renewed = 0;
     for (auto &fd : slow) {
-        pollfd p{fd.get(), POLLIN, 0};
+        pollfd p {fd.get(), POLLIN, 0};
         if (fd.valid() && ::poll(&p, 1, 0) == 0)
             continue;
         fd = slowClient(port);

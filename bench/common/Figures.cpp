@@ -20,13 +20,13 @@ Spread spread(std::vector<double> samples)
 std::string describe(const Spread &s, const char *unit, int decimals)
 {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "median %.*f %s (min %.*f, max %.*f)", decimals, s.median, unit,
-                  decimals, s.min, decimals, s.max);
+    std::snprintf(buf, sizeof buf, "median %.*f %s (min %.*f, max %.*f)", decimals, s.median, unit, decimals, s.min,
+                  decimals, s.max);
     return buf;
 }
 
-void printRatio(const std::string &name, const Spread &ours, const std::string &bareName,
-                const Spread &bare, const char *unit, double target, int decimals)
+void printRatio(const std::string &name, const Spread &ours, const std::string &bareName, const Spread &bare,
+                const char *unit, double target, int decimals)
 {
     const double ratio = bare.median > 0 ? ours.median / bare.median : 0;
     char verdict[64] = "(no target: for comparison)";
@@ -39,7 +39,7 @@ void printRatio(const std::string &name, const Spread &ours, const std::string &
 
 void dropProxyEnvironment()
 {
-    for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
-                             "ALL_PROXY", "no_proxy", "NO_PROXY"})
+    for (const char *name :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
         ::unsetenv(name);
 }

@@ -18,8 +18,8 @@ std::string describe(const Spread &s, const char *unit, int decimals = 2);
 // One figure line: `name: median ... vs <bareName> ... → ratio r (target ≤ t)`,
 // the ratio being the median of ours over the median of the bare side; a
 // target of 0 marks a figure given only for comparison.
-void printRatio(const std::string &name, const Spread &ours, const std::string &bareName,
-                const Spread &bare, const char *unit, double target, int decimals = 2);
+void printRatio(const std::string &name, const Spread &ours, const std::string &bareName, const Spread &bare,
+                const char *unit, double target, int decimals = 2);
 
 // Clears the proxy variables: every benchmark talks to 127.0.0.1 directly.
 void dropProxyEnvironment();

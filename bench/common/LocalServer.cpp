@@ -10,8 +10,8 @@
 using namespace std::chrono_literals;
 
 LocalServer::LocalServer(const QByteArray &body)
-    : m_response("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
-                 + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body)
+    : m_response("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size())
+                 + "\r\nConnection: close\r\n\r\n" + body)
     , m_listener(TcpListener::loopback(TcpListener::Loopback::V4, 64))
 {
     m_thread = std::thread([this] { serve(); });
@@ -56,8 +56,7 @@ void LocalServer::answer(int fd)
         head.append(chunk, n);
     }
     for (qsizetype sent = 0; sent < m_response.size();) {
-        const ssize_t n = ::send(fd, m_response.constData() + sent, size_t(m_response.size() - sent),
-                                 MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, m_response.constData() + sent, size_t(m_response.size() - sent), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -66,6 +65,5 @@ void LocalServer::answer(int fd)
     }
     // Half-close and wait for the client's close, so ours ends with a FIN, not a reset.
     ::shutdown(fd, SHUT_WR);
-    while (waitFor(fd, POLLIN, 2s) == Readiness::Ready && ::recv(fd, chunk, sizeof chunk, 0) > 0) {
-    }
+    while (waitFor(fd, POLLIN, 2s) == Readiness::Ready && ::recv(fd, chunk, sizeof chunk, 0) > 0) { }
 }

@@ -32,6 +32,6 @@ private:
     QByteArray m_response;
     TcpListener m_listener;
     WakePipe m_wake;
-    std::atomic<long> m_served{0};
+    std::atomic<long> m_served {0};
     std::thread m_thread;
 };

@@ -51,9 +51,15 @@ int openFds()
     return n - 1; // the directory stream's own descriptor
 }
 
-long rssKiB() { return statusField("VmRSS"); }
+long rssKiB()
+{
+    return statusField("VmRSS");
+}
 
-long peakRssKiB() { return statusField("VmHWM"); }
+long peakRssKiB()
+{
+    return statusField("VmHWM");
+}
 
 bool resetPeakRss()
 {
@@ -98,7 +104,7 @@ ChildRun runChild(const std::vector<std::string> &argv)
         run.output.append(buf, size_t(n));
     ::close(out[0]);
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     ::wait4(pid, &status, 0, &usage);
     run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.maxRssKiB = usage.ru_maxrss;

@@ -6,10 +6,10 @@
 // What /proc says about this process.
 namespace ProcessStats {
 
-int openFds();            // entries of /proc/self/fd
-long rssKiB();            // VmRSS
-long peakRssKiB();        // VmHWM
-bool resetPeakRss();      // VmHWM := VmRSS (clear_refs "5")
+int openFds();       // entries of /proc/self/fd
+long rssKiB();       // VmRSS
+long peakRssKiB();   // VmHWM
+bool resetPeakRss(); // VmHWM := VmRSS (clear_refs "5")
 
 } // namespace ProcessStats
 

@@ -38,31 +38,37 @@ QList<Fault> faults()
     for (int i = 0; i < 100000; ++i)
         manyLines += "X-Line-" + QByteArray::number(i) + ": x\r\n";
     return {
-        {"endless body", [](int fd, const TestHttpServer::Request &) {
+        {"endless body",
+         [](int fd, const TestHttpServer::Request &) {
              if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
                  TestHttpServer::repeatUntilClosed(fd, QByteArray(qsizetype(64) * 1024, 's'));
          }},
-        {"100 Continue storm", [](int fd, const TestHttpServer::Request &) {
+        {"100 Continue storm",
+         [](int fd, const TestHttpServer::Request &) {
              TestHttpServer::repeatUntilClosed(fd, "HTTP/1.1 100 Continue\r\n\r\n");
          }},
-        {"100,000 header lines", [manyLines](int fd, const TestHttpServer::Request &) {
+        {"100,000 header lines",
+         [manyLines](int fd, const TestHttpServer::Request &) {
              TestHttpServer::writeAll(fd, manyLines);
              TestHttpServer::readUntilClosed(fd);
          }},
-        {"head dribbled, a byte every 100 ms", [](int fd, const TestHttpServer::Request &) {
+        {"head dribbled, a byte every 100 ms",
+         [](int fd, const TestHttpServer::Request &) {
              if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
                  TestHttpServer::repeatUntilClosed(fd, "X", 100ms);
          }},
-        {"redirect to a server that never answers", [](int fd, const TestHttpServer::Request &req) {
+        {"redirect to a server that never answers",
+         [](int fd, const TestHttpServer::Request &req) {
              if (req.target != "/silent")
                  TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
              TestHttpServer::readUntilClosed(fd);
          }},
-        {"status line, then close", [](int fd, const TestHttpServer::Request &) {
-             TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n");
-         }},
-        {"accepted, never answered", [](int fd, const TestHttpServer::Request &) { TestHttpServer::readUntilClosed(fd); }},
-        {"4 body bytes, then silence", [](int fd, const TestHttpServer::Request &) {
+        {"status line, then close",
+         [](int fd, const TestHttpServer::Request &) { TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"); }},
+        {"accepted, never answered",
+         [](int fd, const TestHttpServer::Request &) { TestHttpServer::readUntilClosed(fd); }},
+        {"4 body bytes, then silence",
+         [](int fd, const TestHttpServer::Request &) {
              TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabcd");
              TestHttpServer::readUntilClosed(fd);
          }},
@@ -91,7 +97,7 @@ int main(int argc, char *argv[])
         std::optional<LoopbackOnly> ns;
         std::optional<SilentResolver> resolver;
         if (fault.namedHost) {
-            ns.emplace(LoopbackOnly::Setup{});
+            ns.emplace(LoopbackOnly::Setup {});
             resolver.emplace();
             if (!ns->ready() || !resolver->ready()) {
                 std::printf("failing board, %s: skipped (no namespace of our own)\n", fault.name);
@@ -116,8 +122,9 @@ int main(int argc, char *argv[])
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const QString shown = form.reply->text();
         std::printf("failing board, %s: request ended after %.2f s; reply box %s\n", fault.name, s,
-                    shown == QStringLiteral("kept") ? "kept its reply"
-                                                    : qPrintable(QStringLiteral("shows %1 characters").arg(shown.size())));
+                    shown == QStringLiteral("kept")
+                        ? "kept its reply"
+                        : qPrintable(QStringLiteral("shows %1 characters").arg(shown.size())));
         std::fflush(stdout);
     }
     return 0;

@@ -85,7 +85,8 @@ void limits(QWidget *window, int runs)
     QObject requests;
     BoardRequest *pending = nullptr;
     watch.setSender([&](const QString &path) {
-        pending = new BoardRequest(BoardRequest::Kind::Get, QStringLiteral("http://127.0.0.1:9") + path, path, &requests);
+        pending
+            = new BoardRequest(BoardRequest::Kind::Get, QStringLiteral("http://127.0.0.1:9") + path, path, &requests);
         return pending;
     });
     QList<Watch::Item> items;
@@ -102,7 +103,7 @@ void limits(QWidget *window, int runs)
         reply.status = 200;
         const QString name = items[i % 16].name;
         reply.body = "{\"" + name.toLatin1() + "\": " + QByteArray::number(20 + i % 50 * 0.1)
-                     + ", \"id\": \"1\", \"name\": \"aRest\", \"connected\": true}\r\n";
+            + ", \"id\": \"1\", \"name\": \"aRest\", \"connected\": true}\r\n";
         // Its reply makes the watch ask for the next sample, which sets pending again.
         BoardRequest *request = std::exchange(pending, nullptr);
         if (!request)
@@ -132,8 +133,8 @@ void limits(QWidget *window, int runs)
     const Spread paint = spread(paints);
     std::printf("graph 16 x %d samples: redraw and repaint of the plot: %s (target median ≤ 16 ms)%s\n",
                 SampleStore::kCapacity, describe(paint, "ms").c_str(), paint.median <= 16 ? "" : " MISSED");
-    std::printf("graph 16 x %d samples: RSS %.1f MiB above the idle window (target ≤ 64 MiB)%s\n", SampleStore::kCapacity,
-                full - idle, full - idle <= 64 ? "" : " MISSED");
+    std::printf("graph 16 x %d samples: RSS %.1f MiB above the idle window (target ≤ 64 MiB)%s\n",
+                SampleStore::kCapacity, full - idle, full - idle <= 64 ? "" : " MISSED");
     delete plot;
 }
 
@@ -166,9 +167,10 @@ void day(QWidget *window)
     for (size_t h = 3; h < hourly.size(); ++h)
         high = std::max(high, hourly[h]);
     const double ratio = high / hourly[2];
-    std::printf("graph 24 h at 0.1 s, simulated (%.0f s): RSS at 3 h %.1f MiB, at 24 h %.1f MiB, highest after 3 h %.1f MiB"
-                " → %.3f × (target flat, ≤ 1.05 ×)%s\n",
-                msSince(start) / 1000, hourly[2], hourly.back(), high, ratio, ratio <= 1.05 ? "" : " MISSED");
+    std::printf(
+        "graph 24 h at 0.1 s, simulated (%.0f s): RSS at 3 h %.1f MiB, at 24 h %.1f MiB, highest after 3 h %.1f MiB"
+        " → %.3f × (target flat, ≤ 1.05 ×)%s\n",
+        msSince(start) / 1000, hourly[2], hourly.back(), high, ratio, ratio <= 1.05 ? "" : " MISSED");
     std::printf("graph 24 h: %d samples kept of each value\n", store.sampleCount(0));
     delete plot;
 }

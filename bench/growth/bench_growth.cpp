@@ -37,7 +37,7 @@ struct Sample {
 std::vector<Sample> repeat(int count, const std::function<void()> &call)
 {
     // Filled up front: pages the samples first touch mid-run would show as growth.
-    std::vector<Sample> samples(size_t(count), Sample{-1, -1, -1});
+    std::vector<Sample> samples(size_t(count), Sample {-1, -1, -1});
     for (int i = 0; i < count; ++i) {
         const auto start = std::chrono::steady_clock::now();
         call();
@@ -73,8 +73,7 @@ void streamWithoutEnd(int fd, const TestHttpServer::Request &)
     if (!TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
         return;
     const QByteArray piece(qsizetype(64) * 1024, 's');
-    while (TestHttpServer::writeAll(fd, piece)) {
-    }
+    while (TestHttpServer::writeAll(fd, piece)) { }
 }
 
 // Peak RSS above the RSS just before `call`, in MiB.
@@ -103,7 +102,10 @@ void endlessBody()
     r = {};
     RunningWindow form;
     form.pointAt(server.port());
-    const double window = peakAbove([&] { form.window->sendPath("/"); form.settle(); });
+    const double window = peakAbove([&] {
+        form.window->sendPath("/");
+        form.settle();
+    });
     std::printf("growth endless body, through the window: peak RSS %.1f MiB above idle (target ≤ 32), "
                 "%lld characters in the reply box\n",
                 window, qlonglong(form.reply->text().size()));
@@ -135,8 +137,10 @@ int main(int argc, char *argv[])
         LocalServer server(reply);
         RunningWindow form;
         form.pointAt(server.port());
-        const std::vector<Sample> s =
-            repeat(requests, [&] { form.window->sendPath("/digital/5"); form.settle(); });
+        const std::vector<Sample> s = repeat(requests, [&] {
+            form.window->sendPath("/digital/5");
+            form.settle();
+        });
         if (server.served() != requests || form.reply->text() != QString::fromLatin1(reply))
             std::fprintf(stderr, "bench_growth: %ld of %d requests were answered\n", server.served(), requests);
         report("growth " + std::to_string(requests) + " requests", s);

@@ -49,12 +49,16 @@ QList<Case> cases()
     return {
         {"log, a 16 MiB key", false, "{\"" + mib16 + "\": 1}"},
         {"log, 256 KiB without spaces", false, "{\"v\": \"" + kib256 + "\"}"},
-        {"log, 10^6 small objects", false, many("[", 1'000'000, [](int) { return QByteArray("{\"a\":1}"); }, "]")},
+        {"log, 10^6 small objects", false,
+         many(
+             "[", 1'000'000, [](int) { return QByteArray("{\"a\":1}"); }, "]")},
         {"board, a 16 MiB variable", true, "{\"variables\": {\"v\": \"" + mib16 + "\"" + tail},
         {"board, 256 KiB without spaces", true, "{\"variables\": {\"v\": \"" + kib256 + "\"" + tail},
         {"board, not a record: 256 KiB without spaces", true, kib256},
         {"board, 5 x 10^5 variables", true,
-         many("{\"variables\": {", 500'000, [](int i) { return "\"v" + QByteArray::number(i) + "\": " + QByteArray::number(i); }, tail)},
+         many(
+             "{\"variables\": {", 500'000,
+             [](int i) { return "\"v" + QByteArray::number(i) + "\": " + QByteArray::number(i); }, tail)},
     };
 }
 
@@ -142,7 +146,8 @@ int main(int argc, char *argv[])
         const Spread viewPaint = paints(painted);
         const Spread pagePaint = paints(page);
         const long after = ProcessStats::rssKiB();
-        std::printf("json, %s: shown in %.0f ms (the tree alone %.0f ms); view paint %s; page paint %s; RSS +%.1f MiB (peak +%.1f MiB); %d rows "
+        std::printf("json, %s: shown in %.0f ms (the tree alone %.0f ms); view paint %s; page paint %s; RSS +%.1f MiB "
+                    "(peak +%.1f MiB); %d rows "
                     "(target: paint ≤ 16 ms)\n",
                     c.name, shownMs, treeMs, describe(viewPaint, "ms").c_str(), describe(pagePaint, "ms").c_str(),
                     double(after - before) / 1024, double(ProcessStats::peakRssKiB() - before) / 1024,

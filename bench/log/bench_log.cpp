@@ -50,7 +50,8 @@ void run(int requests, qsizetype replyBytes)
     ::malloc_trim(0);
     const double above = double(ProcessStats::rssKiB() - before) / 1024.0;
     const double peakAbove = double(ProcessStats::peakRssKiB() - before) / 1024.0;
-    const std::string tag = "log " + std::to_string(requests) + " exchanges of " + std::to_string(reply.size()) + " bytes";
+    const std::string tag
+        = "log " + std::to_string(requests) + " exchanges of " + std::to_string(reply.size()) + " bytes";
     std::printf("%s: %d rows, %.1f MiB of replies kept (limits 1000 rows, 16 MiB)\n", tag.c_str(), log->rowCount(),
                 double(log->keptReplyBytes()) / (1024.0 * 1024.0));
     std::printf("%s: RSS %.1f MiB above the window's before them, peak %.1f MiB (target ≤ 16 MiB + 1 MiB for rows)%s\n",

@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTreeView>
-#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,7 +81,8 @@ Times measure(const Case &c, int runs)
         t.paintJson.push_back(msSince(clock));
     }
     if (view->toPlainText().size() > LogPage::kShownChars + 200)
-        std::fprintf(stderr, "bench_logview: %s: the view holds %lld characters\n", c.name, (long long)view->toPlainText().size());
+        std::fprintf(stderr, "bench_logview: %s: the view holds %lld characters\n", c.name,
+                     (long long)view->toPlainText().size());
     return t;
 }
 
@@ -118,11 +118,14 @@ int main(int argc, char **argv)
                    spread(small.paintPage), "ms", 0);
         printRatio(tag + ": one paint of the reply view", spread(t.paintReply), "a 2-byte reply",
                    spread(small.paintReply), "ms", 0);
-        printRatio(tag + ": one paint of the list", spread(t.paintList), "a 2-byte reply", spread(small.paintList), "ms", 0);
-        printRatio(tag + ": one paint of the JSON tree", spread(t.paintJson), "a 2-byte reply", spread(small.paintJson), "ms", 0);
-        const double worst = std::max({spread(t.select).max, spread(t.paintPage).max, spread(t.paintReply).max, spread(t.paintList).max,
-                                       spread(t.paintJson).max});
-        std::printf("%s: slowest of all %.2f ms (target ≤ 16 ms)%s\n", tag.c_str(), worst, worst <= 16 ? "" : " MISSED");
+        printRatio(tag + ": one paint of the list", spread(t.paintList), "a 2-byte reply", spread(small.paintList),
+                   "ms", 0);
+        printRatio(tag + ": one paint of the JSON tree", spread(t.paintJson), "a 2-byte reply", spread(small.paintJson),
+                   "ms", 0);
+        const double worst = std::max({spread(t.select).max, spread(t.paintPage).max, spread(t.paintReply).max,
+                                       spread(t.paintList).max, spread(t.paintJson).max});
+        std::printf("%s: slowest of all %.2f ms (target ≤ 16 ms)%s\n", tag.c_str(), worst,
+                    worst <= 16 ? "" : " MISSED");
     }
     return 0;
 }

@@ -27,10 +27,9 @@ constexpr Kind kKinds[] = {{"datagram", IcmpSockets::DatagramOnly}, {"raw", Icmp
 
 struct Probe {
     explicit Probe(IcmpSockets sockets)
-        : settings{1, 1ms, sockets}
+        : settings {1, 1ms, sockets}
         , echoer(makeIcmpEchoer(sockets))
-    {
-    }
+    { }
     // Microseconds of each of `runs` probes.
     std::vector<double> time(int runs)
     {
@@ -82,7 +81,7 @@ void measure(const char *where, bool silent)
 int main()
 {
     measure("this namespace", false);
-    const LoopbackOnly own(LoopbackOnly::Setup{});
+    const LoopbackOnly own(LoopbackOnly::Setup {});
     if (!own.ready()) {
         std::printf("own namespace: not allowed (needs root or CAP_SYS_ADMIN)\n");
         return 0;

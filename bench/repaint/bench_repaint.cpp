@@ -29,7 +29,12 @@ namespace {
 class PaintTimer : public QObject
 {
 public:
-    PaintTimer(QWidget *target, int runs) : m_target(target), m_runs(runs) { target->installEventFilter(this); }
+    PaintTimer(QWidget *target, int runs)
+        : m_target(target)
+        , m_runs(runs)
+    {
+        target->installEventFilter(this);
+    }
 
     void start(std::function<void(std::vector<double>)> done)
     {
@@ -73,7 +78,9 @@ private:
 class InputTimer : public QObject
 {
 public:
-    InputTimer(QLineEdit *box, int runs) : m_box(box), m_runs(runs)
+    InputTimer(QLineEdit *box, int runs)
+        : m_box(box)
+        , m_runs(runs)
     {
         connect(box, &QLineEdit::textEdited, this, [this] {
             if (!m_asked)
@@ -100,8 +107,10 @@ private:
     {
         m_asked = true;
         m_clock.start();
-        QCoreApplication::postEvent(m_box, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
-        QCoreApplication::postEvent(m_box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        QCoreApplication::postEvent(m_box,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        QCoreApplication::postEvent(m_box,
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
     }
 
     QLineEdit *m_box;
@@ -163,28 +172,32 @@ int main(int argc, char *argv[])
     std::vector<double> waiting;
     std::vector<double> waitingInput;
     // Once the request is on its way to the board, which holds it.
-    QObject::connect(form.window->requests(), &RequestQueue::started, form.window, [&] {
-        QTimer::singleShot(0, form.window, [&] {
-            server.waitForRequests(1, 5s);
-            timer.start([&](std::vector<double> s) {
-                waiting = std::move(s);
-                typing.start([&](std::vector<double> s) {
-                    waitingInput = std::move(s);
-                    held.release();
+    QObject::connect(
+        form.window->requests(), &RequestQueue::started, form.window,
+        [&] {
+            QTimer::singleShot(0, form.window, [&] {
+                server.waitForRequests(1, 5s);
+                timer.start([&](std::vector<double> s) {
+                    waiting = std::move(s);
+                    typing.start([&](std::vector<double> s) {
+                        waitingInput = std::move(s);
+                        held.release();
+                    });
                 });
             });
-        });
-    }, Qt::SingleShotConnection);
+        },
+        Qt::SingleShotConnection);
     form.window->sendPath(QStringLiteral("/digital/5"));
     form.settle(60s);
-    if (int(waiting.size()) != runs || int(waitingInput.size()) != runs || !form.reply->text().endsWith(u"/digital/5")) {
+    if (int(waiting.size()) != runs || int(waitingInput.size()) != runs
+        || !form.reply->text().endsWith(u"/digital/5")) {
         std::fprintf(stderr, "bench_repaint: the wait did not paint and type %d times (%zu, %zu)\n", runs,
                      waiting.size(), waitingInput.size());
         return 1;
     }
     const Spread busy = spread(waiting);
-    printRatio("repaint during a silent board's wait (" + std::to_string(runs) + " runs each)", busy,
-               "an idle window", spread(idle), "ms", 0, 3);
+    printRatio("repaint during a silent board's wait (" + std::to_string(runs) + " runs each)", busy, "an idle window",
+               spread(idle), "ms", 0, 3);
     std::printf("repaint during a silent board's wait: median %.3f ms (target ≤ 20 ms)%s\n", busy.median,
                 busy.median <= 20 ? "" : " MISSED");
     const Spread typed = spread(waitingInput);

@@ -132,22 +132,20 @@ void timeReplies(qsizetype size, int runs)
     for (int i = 0; i < runs; ++i) {
         for (int k = 0; k < 3; ++k) {
             switch ((i + k) % 3) {
-            case 0:
-                window.push_back(windowRun());
-                break;
+            case 0: window.push_back(windowRun()); break;
             case 1:
                 form.reply->clear();
                 QApplication::processEvents();
                 curl.push_back(timeMs([&] { wrong += qsizetype(bareCurlGet(url).size()) != size; }));
                 break;
-            default:
-                plain.push_back(plainRun());
+            default: plain.push_back(plainRun());
             }
         }
     }
     if (wrong)
         std::fprintf(stderr, "bench_replies: %d runs got a wrong body\n", wrong);
-    const std::string name = "replies " + std::to_string(size / kMiB) + " MiB time to shown (" + std::to_string(runs) + " runs each)";
+    const std::string name
+        = "replies " + std::to_string(size / kMiB) + " MiB time to shown (" + std::to_string(runs) + " runs each)";
     printRatio(name, spread(window), "bare curl", spread(curl), "ms", 1.5, 1);
     printRatio(name + ", for comparison", spread(window), "bare curl into a bare line edit, painted", spread(plain),
                "ms", 0, 1);
@@ -163,7 +161,8 @@ void measureMemory(qsizetype size, int runs)
     for (int i = 0; i < runs; ++i) {
         for (int k = 0; k < 2; ++k) {
             const bool windowNow = (i + k) % 2 == 0;
-            const ChildRun run = runChild({self, "--child", windowNow ? "window" : "curl", ports[0], ports[1], ports[2]});
+            const ChildRun run
+                = runChild({self, "--child", windowNow ? "window" : "curl", ports[0], ports[1], ports[2]});
             if (run.exitCode != 0) {
                 std::fprintf(stderr, "bench_replies: a %s child failed\n", windowNow ? "window" : "curl");
                 return;
@@ -178,12 +177,14 @@ void measureMemory(qsizetype size, int runs)
     const double mib = double(size) / kMiB;
     const Spread w = spread(windowPainted), c = spread(curl);
     const double times = w.median / mib;
-    std::printf("replies %lld MiB extra peak memory, shown (%d processes each): %s = %.2f × body vs bare curl %s = %.2f × body"
-                " (target ≤ 2.00 × body)%s\n",
-                qint64(size / kMiB), runs, describe(w, "MiB", 1).c_str(), times, describe(c, "MiB", 1).c_str(),
-                c.median / mib, times <= 2.0 ? "" : "  MISSED");
+    std::printf(
+        "replies %lld MiB extra peak memory, shown (%d processes each): %s = %.2f × body vs bare curl %s = %.2f × body"
+        " (target ≤ 2.00 × body)%s\n",
+        qint64(size / kMiB), runs, describe(w, "MiB", 1).c_str(), times, describe(c, "MiB", 1).c_str(), c.median / mib,
+        times <= 2.0 ? "" : "  MISSED");
     const Spread u = spread(window);
-    std::printf("replies %lld MiB extra peak memory up to the text in the box, before its paint, for comparison: %s = %.2f × body\n",
+    std::printf("replies %lld MiB extra peak memory up to the text in the box, before its paint, for comparison: %s = "
+                "%.2f × body\n",
                 qint64(size / kMiB), describe(u, "MiB", 1).c_str(), u.median / mib);
     std::fflush(stdout);
 }

@@ -76,14 +76,19 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_request: the bare window lacks the button or the reply box\n");
         return 1;
     }
-    QObject::connect(bareButton, &QPushButton::clicked, bareReply, [&] {
-        bareReply->setText(QString::fromStdString(bareCurlGet(url)));
-    });
+    QObject::connect(bareButton, &QPushButton::clicked, bareReply,
+                     [&] { bareReply->setText(QString::fromStdString(bareCurlGet(url))); });
     bareWindow->show();
 
     int wrong = 0;
-    auto viaJoiner = [&] { form.window->sendPath("/digital/4/1"); form.settle(); };
-    auto viaClick = [&] { QTest::mouseClick(write1, Qt::LeftButton); form.settle(); };
+    auto viaJoiner = [&] {
+        form.window->sendPath("/digital/4/1");
+        form.settle();
+    };
+    auto viaClick = [&] {
+        QTest::mouseClick(write1, Qt::LeftButton);
+        form.settle();
+    };
     auto viaCurl = [&] { wrong += bareCurlGet(url) != kReply.toStdString(); };
     QThread worker;
     QObject inWorker;
@@ -91,13 +96,19 @@ int main(int argc, char *argv[])
     worker.start();
     auto viaThreadedCurl = [&] {
         QEventLoop loop;
-        QMetaObject::invokeMethod(&inWorker, [&] {
-            std::string body = bareCurlGet(url);
-            QMetaObject::invokeMethod(&loop, [&, body = std::move(body)] {
-                wrong += body != kReply.toStdString();
-                loop.quit();
-            }, Qt::QueuedConnection);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &inWorker,
+            [&] {
+                std::string body = bareCurlGet(url);
+                QMetaObject::invokeMethod(
+                    &loop,
+                    [&, body = std::move(body)] {
+                        wrong += body != kReply.toStdString();
+                        loop.quit();
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
         loop.exec();
     };
     auto bareClickRun = [&] {
@@ -134,9 +145,15 @@ int main(int argc, char *argv[])
             switch ((i + k) % 5) {
             case 0: joiner.push_back(windowRun(viaJoiner)); break;
             case 1: click.push_back(windowRun(viaClick)); break;
-            case 2: QApplication::processEvents(); curl.push_back(timeMs(viaCurl)); break;
+            case 2:
+                QApplication::processEvents();
+                curl.push_back(timeMs(viaCurl));
+                break;
             case 3: bareClick.push_back(bareClickRun()); break;
-            case 4: QApplication::processEvents(); threadedCurl.push_back(timeMs(viaThreadedCurl)); break;
+            case 4:
+                QApplication::processEvents();
+                threadedCurl.push_back(timeMs(viaThreadedCurl));
+                break;
             }
         }
     }
@@ -147,11 +164,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     const std::string tag = " (" + std::to_string(runs) + " runs each)";
-    printRatio("request joiner" + tag, spread(joiner), "bare curl in a worker thread", spread(threadedCurl), "ms",
-               1.2, 3);
+    printRatio("request joiner" + tag, spread(joiner), "bare curl in a worker thread", spread(threadedCurl), "ms", 1.2,
+               3);
     printRatio("request joiner" + tag, spread(joiner), "bare curl", spread(curl), "ms", 0, 3);
-    printRatio("request click" + tag, spread(click), "bare Qt window click + bare curl", spread(bareClick),
-               "ms", 1.0, 3);
+    printRatio("request click" + tag, spread(click), "bare Qt window click + bare curl", spread(bareClick), "ms", 1.0,
+               3);
     printRatio("request click" + tag, spread(click), "bare curl", spread(curl), "ms", 0, 3);
     return 0;
 }

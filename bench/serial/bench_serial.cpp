@@ -54,8 +54,7 @@ double bare(QSerialPort &port, bool *ok)
     const auto start = Clock::now();
     port.write(kCommand);
     port.waitForBytesWritten(1000);
-    while (!port.canReadLine() && port.waitForReadyRead(1000)) {
-    }
+    while (!port.canReadLine() && port.waitForReadyRead(1000)) { }
     *ok = *ok && port.readLine() == kReply + "\r\n";
     return msSince(start);
 }
@@ -100,7 +99,7 @@ int main(int argc, char *argv[])
     SimulatedBoard ourBoard({"--serial"});
     SimulatedBoard bareBoard({"--serial"});
     const auto instant = [](const QByteArray &arrived) {
-        return ScriptedBoard::Answer{arrived.startsWith('\r') ? ScriptedBoard::kRecord : kReply + "\r\n"};
+        return ScriptedBoard::Answer {arrived.startsWith('\r') ? ScriptedBoard::kRecord : kReply + "\r\n"};
     };
     ScriptedBoard ourInstant(instant);
     ScriptedBoard bareInstant(instant);
@@ -110,7 +109,6 @@ int main(int argc, char *argv[])
         return 1;
     }
     const bool done = compare("serial command, simulator", ourBoard.where, bareBoard.where, runs, 1.2)
-                      && compare("serial command, board answering at once", ourInstant.path, bareInstant.path,
-                                 runs * 5, 0);
+        && compare("serial command, board answering at once", ourInstant.path, bareInstant.path, runs * 5, 0);
     return done ? 0 : 1;
 }

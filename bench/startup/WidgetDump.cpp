@@ -82,7 +82,9 @@ QWidget *make(const DumpedWidget &d, QWidget *parent)
 
 QString escaped(QString s)
 {
-    return s.replace(u'\\', QStringLiteral("\\\\")).replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+    return s.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'\n', QStringLiteral("\\n"))
+        .replace(u'\t', QStringLiteral("\\t"));
 }
 
 QString unescaped(const QString &s)
@@ -142,8 +144,8 @@ bool write(const QList<DumpedWidget> &dump, const QString &path)
     QTextStream s(&f);
     for (const DumpedWidget &w : dump) {
         const QRect &g = w.geometry;
-        s << w.parent << '\t' << w.qtClass << '\t' << g.x() << '\t' << g.y() << '\t' << g.width()
-          << '\t' << g.height() << '\t' << int(w.hidden) << '\t' << escaped(w.text) << '\t' << escaped(w.name) << '\n';
+        s << w.parent << '\t' << w.qtClass << '\t' << g.x() << '\t' << g.y() << '\t' << g.width() << '\t' << g.height()
+          << '\t' << int(w.hidden) << '\t' << escaped(w.text) << '\t' << escaped(w.name) << '\n';
     }
     return true;
 }
@@ -159,8 +161,7 @@ QList<DumpedWidget> read(const QString &path)
         const QStringList cols = s.readLine().split(u'\t');
         if (cols.size() < 9)
             continue;
-        out.append({cols[0].toInt(), cols[1],
-                    QRect(cols[2].toInt(), cols[3].toInt(), cols[4].toInt(), cols[5].toInt()),
+        out.append({cols[0].toInt(), cols[1], QRect(cols[2].toInt(), cols[3].toInt(), cols[4].toInt(), cols[5].toInt()),
                     cols[6] == u"1", unescaped(cols[7]), unescaped(cols[8])});
     }
     return out;

@@ -11,12 +11,12 @@
 // keeps them (creation order, raised ones last): enough to rebuild the same
 // kinds of widgets at the same places with the same texts and names.
 struct DumpedWidget {
-    int parent = -1;   // index into the dump; -1 for the window
-    QString qtClass;   // nearest Qt class: "QLineEdit", "QWidget", ...
+    int parent = -1; // index into the dump; -1 for the window
+    QString qtClass; // nearest Qt class: "QLineEdit", "QWidget", ...
     QRect geometry;
     bool hidden = false;
-    QString text;      // caption, text or title; a tab widget's tabs joined by '\n'
-    QString name;      // what assistive technology reads, where set
+    QString text; // caption, text or title; a tab widget's tabs joined by '\n'
+    QString name; // what assistive technology reads, where set
 };
 
 namespace WidgetDump {

@@ -61,8 +61,7 @@ int main(int argc, char *argv[])
     // The dump is made by the real window of this very build, so the bare
     // side cannot drift from it. This run doubles as a warm-up.
     if (!check(runChild({real, "--dump", dump}), "startup_real --dump")
-        || !check(runChild({bare, dump}), "startup_bare")
-        || !check(runChild({bareCurl, dump}), "startup_bare_curl"))
+        || !check(runChild({bare, dump}), "startup_bare") || !check(runChild({bareCurl, dump}), "startup_bare_curl"))
         return 1;
 
     struct Side {
@@ -89,10 +88,10 @@ int main(int argc, char *argv[])
 
     const std::string tag = " (" + platform + ", " + std::to_string(runs) + " runs each)";
     // The yardstick links libcurl as the program does; without it, for comparison.
-    printRatio("startup wall time" + tag, spread(sides[0].ms), "bare Qt + libcurl linked",
-               spread(sides[2].ms), "ms", 1.05, 1);
-    printRatio("startup peak RSS" + tag, spread(sides[0].rssMiB), "bare Qt + libcurl linked",
-               spread(sides[2].rssMiB), "MiB", 1.05, 1);
+    printRatio("startup wall time" + tag, spread(sides[0].ms), "bare Qt + libcurl linked", spread(sides[2].ms), "ms",
+               1.05, 1);
+    printRatio("startup peak RSS" + tag, spread(sides[0].rssMiB), "bare Qt + libcurl linked", spread(sides[2].rssMiB),
+               "MiB", 1.05, 1);
     printRatio("startup wall time" + tag, spread(sides[0].ms), "bare Qt", spread(sides[1].ms), "ms", 0, 1);
     printRatio("startup peak RSS" + tag, spread(sides[0].rssMiB), "bare Qt", spread(sides[1].rssMiB), "MiB", 0, 1);
     return 0;

@@ -32,8 +32,8 @@ int main(int argc, char *argv[])
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addPixmap(QPixmap(QStringLiteral(":/ICON0/%1.png").arg(size), "PNG"));
     QApplication::setWindowIcon(icon);
-    const std::unique_ptr<QWidget> window =
-        WidgetDump::rebuild(argc > 1 ? WidgetDump::read(QString::fromLocal8Bit(argv[1])) : QList<DumpedWidget>());
+    const std::unique_ptr<QWidget> window
+        = WidgetDump::rebuild(argc > 1 ? WidgetDump::read(QString::fromLocal8Bit(argv[1])) : QList<DumpedWidget>());
     if (!window) {
         std::fprintf(stderr, "usage: startup_bare <widget dump>\n");
         return 2;

@@ -18,9 +18,8 @@ int main(int argc, char *argv[])
     bool dumped = true;
     if (!dumpPath.isEmpty()) {
         dumped = false;
-        quitter.setOnPainted([&](QWidget *window) {
-            dumped = WidgetDump::write(WidgetDump::capture(window), dumpPath);
-        });
+        quitter.setOnPainted(
+            [&](QWidget *window) { dumped = WidgetDump::write(WidgetDump::capture(window), dumpPath); });
     }
     app.installEventFilter(&quitter);
     // Only the first argument means anything to the program; ours come later.

@@ -124,7 +124,8 @@ void BoardPage::build()
     m_read = addButton(this, {10, 315, 90, 20}, QStringLiteral("Прочитать"));
     m_read->setObjectName(QStringLiteral("readVariable"));
     m_read->setAccessibleName(QStringLiteral("Прочитать переменную"));
-    m_readResult = addShownBox(this, {110, 315, 330, 20}, QStringLiteral("readResult"), QStringLiteral("Прочитанное значение"));
+    m_readResult
+        = addShownBox(this, {110, 315, 330, 20}, QStringLiteral("readResult"), QStringLiteral("Прочитанное значение"));
 
     auto *functionLabel = new QLabel(QStringLiteral("Функция"), this);
     functionLabel->setGeometry(10, 350, 90, 20);
@@ -141,18 +142,19 @@ void BoardPage::build()
     m_call = addButton(this, {10, 410, 90, 20}, QStringLiteral("Вызвать"));
     m_call->setObjectName(QStringLiteral("callFunction"));
     m_call->setAccessibleName(QStringLiteral("Вызвать"));
-    m_returnValue = addShownBox(this, {110, 410, 330, 20}, QStringLiteral("returnValue"), QStringLiteral("Результат функции"));
+    m_returnValue
+        = addShownBox(this, {110, 410, 330, 20}, QStringLiteral("returnValue"), QStringLiteral("Результат функции"));
 
-    connect(m_refresh, &QPushButton::clicked, this, [this] {
-        ask(Asked::Record, {}, QString::fromLatin1(Arest::kRoot));
-    });
+    connect(m_refresh, &QPushButton::clicked, this,
+            [this] { ask(Asked::Record, {}, QString::fromLatin1(Arest::kRoot)); });
     connect(m_read, &QPushButton::clicked, this, [this] { readRow(m_variables->currentIndex().row()); });
     connect(m_variables, &QTableView::activated, this, [this](const QModelIndex &index) { readRow(index.row()); });
     connect(m_call, &QPushButton::clicked, this, [this] {
         // Both as typed: PathTemplate puts the name in literally, and the
         // parameters follow it unfilled.
         const QString name = m_function->text();
-        ask(Asked::Function, name, PathTemplate::fill(QString::fromLatin1(Arest::kFunction), {name}) + m_params->text());
+        ask(Asked::Function, name,
+            PathTemplate::fill(QString::fromLatin1(Arest::kFunction), {name}) + m_params->text());
     });
 }
 
@@ -183,12 +185,8 @@ void BoardPage::takeReply(Asked asked, const QString &name, const BoardRequest *
         showBoard(board);
         showRecord(request->body());
         break;
-    case Asked::Variable:
-        showVariable(name, request->body());
-        break;
-    case Asked::Function:
-        showReturnValue(name, request->body());
-        break;
+    case Asked::Variable: showVariable(name, request->body()); break;
+    case Asked::Function: showReturnValue(name, request->body()); break;
     }
 }
 
@@ -239,7 +237,8 @@ void BoardPage::showRecord(const QByteArray &body)
     const int root = JsonDocument::kRoot;
     const int variables = field(*record, root, QStringLiteral("variables"));
     if (variables < 0 || record->kind(variables) != JsonDocument::Kind::Object)
-        return showNotRecord(body, QStringLiteral("Ответ не запись платы: в нём нет объекта variables; он показан как пришёл"));
+        return showNotRecord(
+            body, QStringLiteral("Ответ не запись платы: в нём нет объекта variables; он показан как пришёл"));
 
     QStringList fields;
     for (const QString &key : {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("hardware")}) {
@@ -268,7 +267,8 @@ void BoardPage::showNotRecord(const QByteArray &body, const QString &why)
     // Qt looks for a word boundary across the whole of a long unbroken run
     // before it breaks it anywhere: 1.5 s for 256 KiB. Such a run is broken
     // anywhere in either mode, so only the words of a text with one change.
-    m_asItCame->setWordWrapMode(hasLongRun(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_asItCame->setWordWrapMode(hasLongRun(text) ? QTextOption::WrapAnywhere
+                                                 : QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_asItCame->setPlainText(text);
     m_variableRows->show(nullptr, -1);
     m_variables->hide();

@@ -2,7 +2,9 @@
 
 #include "pages/log/JsonModel.h"
 
-VariableModel::VariableModel(QObject *parent) : QAbstractTableModel(parent) {}
+VariableModel::VariableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
 
 void VariableModel::show(std::shared_ptr<const JsonDocument> document, int variables)
 {

@@ -26,7 +26,8 @@ constexpr int kIrRowTop = 340;
 
 } // namespace
 
-CommandsPage::CommandsPage(QWidget *parent) : QGroupBox(QStringLiteral("Команды"), parent)
+CommandsPage::CommandsPage(QWidget *parent)
+    : QGroupBox(QStringLiteral("Команды"), parent)
 {
     setObjectName(QStringLiteral("commandsPage"));
     setGeometry(15, 125, 450, 445);
@@ -60,7 +61,8 @@ void CommandsPage::takeExchange(const QString &target, int status, const QByteAr
     const QRegularExpressionMatch match = digital.match(path);
     if (!match.hasMatch())
         return;
-    const auto row = std::find_if(m_rows.begin(), m_rows.end(), [&](GpioRow *r) { return r->pin() == match.captured(1); });
+    const auto row
+        = std::find_if(m_rows.begin(), m_rows.end(), [&](GpioRow *r) { return r->pin() == match.captured(1); });
     if (row == m_rows.end())
         return;
     if (match.hasCaptured(2))

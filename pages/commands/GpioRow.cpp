@@ -13,7 +13,10 @@
 #include <utility>
 
 namespace {
-QString latin1(const char *s) { return QString::fromLatin1(s); }
+QString latin1(const char *s)
+{
+    return QString::fromLatin1(s);
+}
 } // namespace
 
 GpioRow::GpioRow(int pin, int top, QWidget *page)
@@ -67,9 +70,8 @@ GpioRow::GpioRow(int pin, int top, QWidget *page)
     connect(write1, &QPushButton::clicked, this, [this] { send(Arest::kDigitalWrite, latin1(Arest::kHigh)); });
     connect(read, &QPushButton::clicked, this, [this] { send(Arest::kDigitalRead, {}); });
     // The analog value is taken as it stands at the click.
-    connect(analogWrite, &QPushButton::clicked, this, [this, analogValue] {
-        send(Arest::kAnalogWrite, analogValue->text());
-    });
+    connect(analogWrite, &QPushButton::clicked, this,
+            [this, analogValue] { send(Arest::kAnalogWrite, analogValue->text()); });
 }
 
 void GpioRow::send(const char *mask, const QString &value)
@@ -81,7 +83,7 @@ void GpioRow::showLevel(bool high, const QString &how)
 {
     m_led->setLit(high);
     const QString said = (high ? QStringLiteral("1, ") : QStringLiteral("0, ")) + how + u' '
-                         + QTime::currentTime().toString(u"hh:mm:ss");
+        + QTime::currentTime().toString(u"hh:mm:ss");
     m_led->setToolTip(said);
     m_led->setAccessibleDescription(said);
 }

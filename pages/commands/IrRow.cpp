@@ -8,7 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-IrRow::IrRow(int top, QWidget *page) : RowPanel(top, page)
+IrRow::IrRow(int top, QWidget *page)
+    : RowPanel(top, page)
 {
     const QString row = QStringLiteral("ИК");
     setObjectName(QStringLiteral("irRow"));

@@ -14,7 +14,8 @@ QColor mean(const QColor &a, const QColor &b)
 
 } // namespace
 
-RowPanel::RowPanel(int top, QWidget *page) : QWidget(page)
+RowPanel::RowPanel(int top, QWidget *page)
+    : QWidget(page)
 {
     setGeometry(kLeft, top, kWidth, kHeight);
     // It paints every pixel of itself, so a repaint inside it (a pressed

@@ -40,7 +40,8 @@ QLabel *addCaption(QWidget *parent, const QRect &geometry, const QString &text, 
     return label;
 }
 
-QListWidgetItem *addChoice(QListWidget *list, const QString &name, const QString &path, const QString &field, bool checked)
+QListWidgetItem *addChoice(QListWidget *list, const QString &name, const QString &path, const QString &field,
+                           bool checked)
 {
     auto *item = new QListWidgetItem(name, list);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -118,8 +119,8 @@ void GraphPage::build()
     m_latest->setObjectName(QStringLiteral("latestValues"));
     m_latest->setAccessibleName(QStringLiteral("Последние значения"));
     m_latest->setGeometry(170, 95, 270, 95);
-    m_latest->setHorizontalHeaderLabels({QStringLiteral("Что"), QStringLiteral("Значение"), QStringLiteral("Время"),
-                                         QStringLiteral("Отсчётов")});
+    m_latest->setHorizontalHeaderLabels(
+        {QStringLiteral("Что"), QStringLiteral("Значение"), QStringLiteral("Время"), QStringLiteral("Отсчётов")});
     m_latest->verticalHeader()->hide();
     m_latest->horizontalHeader()->setStretchLastSection(true);
     m_latest->horizontalHeader()->resizeSection(0, 72);

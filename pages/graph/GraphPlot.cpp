@@ -18,8 +18,8 @@ QString samplesText(int n)
 {
     const int tens = n % 100, units = n % 10;
     const char *word = (tens >= 11 && tens <= 14) || units == 0 || units >= 5 ? "отсчётов"
-                       : units == 1                                        ? "отсчёт"
-                                                                          : "отсчёта";
+        : units == 1                                                          ? "отсчёт"
+                                                                              : "отсчёта";
     return QString::number(n) + u' ' + QString::fromUtf8(word);
 }
 
@@ -39,7 +39,8 @@ QString spanText(qint64 ms)
 
 } // namespace
 
-GraphPlot::GraphPlot(QWidget *parent) : QChartView(parent)
+GraphPlot::GraphPlot(QWidget *parent)
+    : QChartView(parent)
 {
     setRenderHint(QPainter::Antialiasing, false);
     reset({});
@@ -66,7 +67,7 @@ void GraphPlot::reset(const QStringList &names)
     m_chart->addAxis(m_values, Qt::AlignLeft);
     m_lines.clear();
     for (const QString &name : names) {
-        Line line{name, {}, {}};
+        Line line {name, {}, {}};
         addRun(line);
         line.colour = line.runs.front()->color(); // the chart theme's next colour
         m_lines.push_back(line);
@@ -77,8 +78,9 @@ void GraphPlot::reset(const QStringList &names)
     setChart(m_chart);
     // The view lets the chart it held go, it does not delete it.
     delete old;
-    setAccessibleDescription(names.isEmpty() ? QStringLiteral("ничего не наблюдается")
-                                             : names.join(QStringLiteral(", ")) + QStringLiteral(": ") + samplesText(0));
+    setAccessibleDescription(names.isEmpty()
+                                 ? QStringLiteral("ничего не наблюдается")
+                                 : names.join(QStringLiteral(", ")) + QStringLiteral(": ") + samplesText(0));
 }
 
 QLineSeries *GraphPlot::addRun(Line &line)

@@ -12,8 +12,8 @@ class SampleStore;
 // The plot of the "График" page: one line per watched value against the
 // time of day, over every sample kept. Each redraw hands the series two
 // points per pixel column (the column's lowest and highest), so that its
-// cost stays that of the plot's width, however many samples there are. A line series has no gaps: a line is drawn as one series per run
-// between gaps, all in the line's colour, the first of them in the legend.
+// cost stays that of the plot's width, however many samples there are. A line series has no gaps: a line is drawn as
+// one series per run between gaps, all in the line's colour, the first of them in the legend.
 class GraphPlot : public QChartView
 {
     Q_OBJECT

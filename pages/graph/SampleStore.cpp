@@ -100,8 +100,8 @@ qint64 SampleStore::lastTime() const
 const QString *SampleStore::Value::textAt(size_t i) const
 {
     const quint64 seq = seqAt(i);
-    const auto it = std::lower_bound(texts.begin(), texts.end(), seq,
-                                     [](const Text &t, quint64 s) { return t.seq < s; });
+    const auto it
+        = std::lower_bound(texts.begin(), texts.end(), seq, [](const Text &t, quint64 s) { return t.seq < s; });
     return it != texts.end() && it->seq == seq ? &it->text : nullptr;
 }
 
@@ -127,7 +127,7 @@ SampleStore::Line SampleStore::decimated(int value, qint64 from, qint64 to, int 
     const double span = double(std::max<qint64>(to - from, 1));
 
     // The column's lowest and highest sample.
-    Sample low{}, high{};
+    Sample low {}, high {};
     bool open = false;
     auto flush = [&] {
         if (!open)
@@ -213,9 +213,7 @@ public:
             m_quarter = quarter;
             m_offset = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
         }
-        return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, m_offset)
-            .toString(Qt::ISODateWithMs)
-            .toLatin1();
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, m_offset).toString(Qt::ISODateWithMs).toLatin1();
     }
 
 private:

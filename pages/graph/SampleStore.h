@@ -74,8 +74,8 @@ private:
     struct Value {
         QString name;
         std::vector<Sample> ring;
-        size_t head = 0;     // index of the oldest once the ring is full
-        quint64 added = 0;   // sequence number of the next sample
+        size_t head = 0;   // index of the oldest once the ring is full
+        quint64 added = 0; // sequence number of the next sample
         std::deque<Text> texts;
         int samples = 0;
         qint64 latestMs = 0;

@@ -24,7 +24,9 @@ QString textOf(const QJsonValue &value)
 
 } // namespace
 
-Watch::Watch(SampleStore *store, QObject *parent) : QObject(parent), m_store(store)
+Watch::Watch(SampleStore *store, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
 {
     m_nextRound.setSingleShot(true);
     m_nextRound.setTimerType(Qt::PreciseTimer);

@@ -53,7 +53,7 @@ private:
     SampleStore *m_store;
     PathSender m_send;
     QList<Item> m_items;
-    std::chrono::milliseconds m_interval{1000};
+    std::chrono::milliseconds m_interval {1000};
     QTimer m_nextRound;
     QElapsedTimer m_roundClock;
     QPointer<BoardRequest> m_inFlight;

@@ -50,13 +50,19 @@ QString CurlCommand::forUrl(const QString &url)
         // a URL that begins with "-" for an option.
         QStringLiteral("--globoff"),
         QStringLiteral("--path-as-is"),
-        QStringLiteral("--proto"), shellQuoted(QStringLiteral("=http,https")),
+        QStringLiteral("--proto"),
+        shellQuoted(QStringLiteral("=http,https")),
         QStringLiteral("-L"),
-        QStringLiteral("--max-redirs"), QString::number(options.maxRedirects),
-        QStringLiteral("-A"), shellQuoted(QString::fromLatin1(Http::kAgent)),
-        QStringLiteral("-H"), shellQuoted(QStringLiteral("Cache-Control: no-cache")),
-        QStringLiteral("-H"), shellQuoted(QStringLiteral("Pragma: no-cache")),
-        QStringLiteral("--url"), shellQuoted(asOnTheWire(url)),
+        QStringLiteral("--max-redirs"),
+        QString::number(options.maxRedirects),
+        QStringLiteral("-A"),
+        shellQuoted(QString::fromLatin1(Http::kAgent)),
+        QStringLiteral("-H"),
+        shellQuoted(QStringLiteral("Cache-Control: no-cache")),
+        QStringLiteral("-H"),
+        shellQuoted(QStringLiteral("Pragma: no-cache")),
+        QStringLiteral("--url"),
+        shellQuoted(asOnTheWire(url)),
     };
     return words.join(u' ');
 }

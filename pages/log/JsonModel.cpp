@@ -10,7 +10,9 @@ using Kind = JsonDocument::Kind;
 QString counted(int n, const char *one, const char *few, const char *many)
 {
     const int tens = n % 100, units = n % 10;
-    const char *word = (units == 1 && tens != 11) ? one : (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) ? few : many;
+    const char *word = (units == 1 && tens != 11)                ? one
+        : (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) ? few
+                                                                 : many;
     return QLocale(QLocale::Russian).toString(n) + u' ' + QString::fromUtf8(word);
 }
 
@@ -19,8 +21,7 @@ QString counted(int n, const char *one, const char *few, const char *many)
 JsonModel::JsonModel(std::shared_ptr<const JsonDocument> document, QObject *parent)
     : QAbstractItemModel(parent)
     , m_doc(std::move(document))
-{
-}
+{ }
 
 QString JsonModel::shown(const QString &kept, qint64 keptBytes, qint64 fullBytes)
 {

@@ -56,7 +56,10 @@ QAccessibleInterface *currentCell(QAbstractItemView *view)
 class FocusSpeaker : public QObject
 {
 public:
-    explicit FocusSpeaker(QAbstractItemView *view) : QObject(view), m_view(view) {}
+    explicit FocusSpeaker(QAbstractItemView *view)
+        : QObject(view)
+        , m_view(view)
+    { }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -80,7 +83,8 @@ private:
 
 void sayOpened(QTreeView *tree, const QModelIndex &index, bool opened)
 {
-    if (!QAccessible::isActive() || index.row() != tree->currentIndex().row() || index.parent() != tree->currentIndex().parent())
+    if (!QAccessible::isActive() || index.row() != tree->currentIndex().row()
+        || index.parent() != tree->currentIndex().parent())
         return;
     if (QAccessibleInterface *cell = currentCell(tree)) {
         QAccessible::State changed;
@@ -119,8 +123,10 @@ QTreeView *makeView(QWidget *parent)
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setModel(tree, new JsonModel(JsonDocument::parse({}, 0), tree));
     speakCurrent(tree);
-    QObject::connect(tree, &QTreeView::expanded, tree, [tree](const QModelIndex &index) { sayOpened(tree, index, true); });
-    QObject::connect(tree, &QTreeView::collapsed, tree, [tree](const QModelIndex &index) { sayOpened(tree, index, false); });
+    QObject::connect(tree, &QTreeView::expanded, tree,
+                     [tree](const QModelIndex &index) { sayOpened(tree, index, true); });
+    QObject::connect(tree, &QTreeView::collapsed, tree,
+                     [tree](const QModelIndex &index) { sayOpened(tree, index, false); });
     return tree;
 }
 

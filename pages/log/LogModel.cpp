@@ -23,7 +23,9 @@ QString durationText(std::chrono::microseconds d)
 
 } // namespace
 
-LogModel::LogModel(QObject *parent) : QAbstractTableModel(parent) {}
+LogModel::LogModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
 
 qint64 LogModel::textBytes(const LogEntry &e)
 {
@@ -156,8 +158,9 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
             const QString text = requestText(index.row());
             if (text.size() <= kCellChars)
                 return text;
-            return cut(text) + QStringLiteral("\n(всего %1 знаков; весь URL копирует «Копировать URL»)")
-                                   .arg(russian().toString(text.size()));
+            return cut(text)
+                + QStringLiteral("\n(всего %1 знаков; весь URL копирует «Копировать URL»)")
+                      .arg(russian().toString(text.size()));
         }
         case Outcome: return e.outcome;
         default: return {};

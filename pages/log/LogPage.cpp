@@ -109,12 +109,10 @@ void LogPage::build()
     m_resend = addMenuAction(m_menu, QStringLiteral("resend"), QStringLiteral("Повторить"));
 
     connect(m_copyUrl, &QAction::triggered, this, [this] { copy(m_model->entry(currentRow()).url); });
-    connect(m_copyReply, &QAction::triggered, this, [this] {
-        copy(ReplyText::decode(m_model->entry(currentRow()).reply));
-    });
-    connect(m_copyCurl, &QAction::triggered, this, [this] {
-        copy(CurlCommand::forUrl(m_model->entry(currentRow()).url));
-    });
+    connect(m_copyReply, &QAction::triggered, this,
+            [this] { copy(ReplyText::decode(m_model->entry(currentRow()).reply)); });
+    connect(m_copyCurl, &QAction::triggered, this,
+            [this] { copy(CurlCommand::forUrl(m_model->entry(currentRow()).url)); });
     connect(m_resend, &QAction::triggered, this, [this] {
         if (currentRow() >= 0)
             emit resendRequested(m_model->entry(currentRow()).url);
@@ -251,7 +249,8 @@ void LogPage::showCurrent()
         return;
     }
     if (!m_model->replyKept(row)) {
-        m_replyText->setPlainText(QStringLiteral("Ответ уже не хранится: журнал держит не более 16 МиБ ответов, новые вытесняют старые"));
+        m_replyText->setPlainText(
+            QStringLiteral("Ответ уже не хранится: журнал держит не более 16 МиБ ответов, новые вытесняют старые"));
         m_jsonState->clear();
         return;
     }

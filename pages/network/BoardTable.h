@@ -18,7 +18,7 @@ public:
         QDateTime seen;
         bool saved = false;
         bool found = false; // by this run's scan
-        int baud = 0; // a serial port's row: the rate it is chosen with; `host` is the port
+        int baud = 0;       // a serial port's row: the rate it is chosen with; `host` is the port
     };
 
     explicit BoardTable(QWidget *parent = nullptr);

@@ -80,7 +80,8 @@ constexpr int kRedKey = 31;
 
 } // namespace
 
-RemotePage::RemotePage(QWidget *parent) : QGroupBox(QStringLiteral("Пульт"), parent)
+RemotePage::RemotePage(QWidget *parent)
+    : QGroupBox(QStringLiteral("Пульт"), parent)
 {
     setObjectName(QStringLiteral("remotePage"));
     setGeometry(15, 125, 450, 443);
@@ -91,17 +92,17 @@ RemotePage::RemotePage(QWidget *parent) : QGroupBox(QStringLiteral("Пульт")
         key->setObjectName(QStringLiteral("key%1").arg(++number));
         key->setAccessibleName(QString::fromUtf8(k.spoken));
         const QString code = QString::number(IrCode::value(QString::fromLatin1(k.code)));
-        connect(key, &QPushButton::clicked, this, [this, code] {
-            emit pathRequested(PathTemplate::fill(QString::fromLatin1(Arest::kIrCode), {code}));
-        });
+        connect(key, &QPushButton::clicked, this,
+                [this, code] { emit pathRequested(PathTemplate::fill(QString::fromLatin1(Arest::kIrCode), {code})); });
         if (number == kRedKey) {
             // Styles shade the palette's button colour (Fusion lightens it,
             // others ignore it); a style sheet paints exactly this colour.
             const QColor red(255, 0, 0);
-            key->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; border-radius: 2px; }"
-                                              "QPushButton:pressed { background-color: %3; }"
-                                              "QPushButton:focus { border-color: palette(highlight); }")
-                                   .arg(red.name(), red.darker(200).name(), red.darker(125).name()));
+            key->setStyleSheet(
+                QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; border-radius: 2px; }"
+                               "QPushButton:pressed { background-color: %3; }"
+                               "QPushButton:focus { border-color: palette(highlight); }")
+                    .arg(red.name(), red.darker(200).name(), red.darker(125).name()));
         }
     }
 }

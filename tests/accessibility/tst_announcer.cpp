@@ -19,8 +19,8 @@ static QList<Sent> sent;
 static void recordEvent(QAccessibleEvent *event)
 {
     QAccessibleInterface *a = event->accessibleInterface();
-    sent.append({event->type(), a ? a->role() : QAccessible::NoRole,
-                 a ? a->text(QAccessible::Name) : QString(), event->object()});
+    sent.append({event->type(), a ? a->role() : QAccessible::NoRole, a ? a->text(QAccessible::Name) : QString(),
+                 event->object()});
 }
 
 class TestAnnouncer : public QObject
@@ -59,9 +59,9 @@ void TestAnnouncer::cleanupTestCase()
 void TestAnnouncer::announcesAsANotificationThatAppears_data()
 {
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("a reply") << QStringList{QStringLiteral("Ответ: {\"return_value\": 1}")};
-    QTest::newRow("no reply, twice") << QStringList{QStringLiteral("нет ответа"), QStringLiteral("нет ответа")};
-    QTest::newRow("one after another") << QStringList{QStringLiteral("Ответ: 1"), QStringLiteral("нет ответа")};
+    QTest::newRow("a reply") << QStringList {QStringLiteral("Ответ: {\"return_value\": 1}")};
+    QTest::newRow("no reply, twice") << QStringList {QStringLiteral("нет ответа"), QStringLiteral("нет ответа")};
+    QTest::newRow("one after another") << QStringList {QStringLiteral("Ответ: 1"), QStringLiteral("нет ответа")};
 }
 
 // Screen readers speak a notification that appears, whatever has the focus:

@@ -34,7 +34,8 @@ void recordEvent(QAccessibleEvent *event)
     if (event->type() == QAccessible::StateChanged && a->tableCellInterface()) {
         const QAccessible::State changed = static_cast<QAccessibleStateChangeEvent *>(event)->changedStates();
         if (changed.expanded)
-            stateChanges << a->text(QAccessible::Name) + (a->state().expanded ? QStringLiteral(" открыт") : QStringLiteral(" закрыт"));
+            stateChanges << a->text(QAccessible::Name)
+                    + (a->state().expanded ? QStringLiteral(" открыт") : QStringLiteral(" закрыт"));
     }
 }
 
@@ -118,9 +119,9 @@ private slots:
         QVERIFY(!tree->isExpanded(tree->currentIndex()));
         QTest::keyClick(tree, Qt::Key_Right);
         QVERIFY(tree->isExpanded(tree->currentIndex()));
-        QCOMPARE(stateChanges, (QStringList{"variables закрыт", "variables открыт"}));
+        QCOMPARE(stateChanges, (QStringList {"variables закрыт", "variables открыт"}));
         // What the bridge passes on of it to a screen reader.
-        QCOMPARE(announced, (QStringList{"свёрнуто", "развёрнуто"}));
+        QCOMPARE(announced, (QStringList {"свёрнуто", "развёрнуто"}));
     }
 
     void boardResultsAreHeardOnce_data()
@@ -130,8 +131,10 @@ private slots:
         QTest::addColumn<QString>("heard");
         const ExampleSketch sketch;
         QTest::newRow("a variable") << sketch.temperature << false << "temperature 24";
-        QTest::newRow("out of range") << QByteArray(R"({"temperature": 1e999, "id": "1"})") << false << "temperature 1e999";
-        QTest::newRow("an object") << QByteArray(R"({"temperature": {"c": 24, "f": 75}})") << false << "temperature объект, 2 поля";
+        QTest::newRow("out of range") << QByteArray(R"({"temperature": 1e999, "id": "1"})") << false
+                                      << "temperature 1e999";
+        QTest::newRow("an object") << QByteArray(R"({"temperature": {"c": 24, "f": 75}})") << false
+                                   << "temperature объект, 2 поля";
         QTest::newRow("not there") << QByteArray(R"({"id": "1"})") << false << "В ответе нет temperature";
         QTest::newRow("a call") << sketch.led << true << "led вернула 1";
         QTest::newRow("a call without a value") << QByteArray("Error") << true << "В ответе нет return_value";
@@ -157,8 +160,10 @@ private slots:
         QTRY_COMPARE(table->model()->rowCount(), 2);
         announced.clear();
         if (call) {
-            RunningWindow::typeOver(page->findChild<QLineEdit *>(QStringLiteral("functionName")), QStringLiteral("led"));
-            RunningWindow::typeOver(page->findChild<QLineEdit *>(QStringLiteral("functionParams")), QStringLiteral("1"));
+            RunningWindow::typeOver(page->findChild<QLineEdit *>(QStringLiteral("functionName")),
+                                    QStringLiteral("led"));
+            RunningWindow::typeOver(page->findChild<QLineEdit *>(QStringLiteral("functionParams")),
+                                    QStringLiteral("1"));
             QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("callFunction")), Qt::LeftButton);
         } else {
             table->setCurrentIndex(table->model()->index(1, 0));

@@ -40,7 +40,7 @@ private:
 namespace {
 
 const QAccessible::TextBoundaryType kKinds[] = {
-    QAccessible::CharBoundary,     QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+    QAccessible::CharBoundary,      QAccessible::WordBoundary, QAccessible::SentenceBoundary,
     QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary,
 };
 
@@ -122,10 +122,18 @@ void TestLineEditAccessible::wordQueryAtStartAnswers_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("answer");
 
-    QTest::newRow("ours, a reply") << "ours" << "{\"a\": 1}" << "0 1 {";
-    QTest::newRow("ours, a leading space") << "ours" << " 8080" << "0 1  ";
-    QTest::newRow("ours, a word") << "ours" << "GPIO13" << "0 6 GPIO13";
-    QTest::newRow("Qt's own, a reply") << "qt" << "{\"a\": 1}" << "0 1 {";
+    QTest::newRow("ours, a reply") << "ours"
+                                   << "{\"a\": 1}"
+                                   << "0 1 {";
+    QTest::newRow("ours, a leading space") << "ours"
+                                           << " 8080"
+                                           << "0 1  ";
+    QTest::newRow("ours, a word") << "ours"
+                                  << "GPIO13"
+                                  << "0 6 GPIO13";
+    QTest::newRow("Qt's own, a reply") << "qt"
+                                       << "{\"a\": 1}"
+                                       << "0 1 {";
 }
 
 // The query runs in a child process, so that a loop shows as a failure and the
@@ -159,36 +167,32 @@ void TestLineEditAccessible::unitsCoverTheTextAtEveryOffset_data()
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QStringList>("sentences");
 
-    const QString e = QStringLiteral("e\u0301");       // e and a combining acute
-    const QString smile = QStringLiteral("\U0001F600"); // a surrogate pair
+    const QString e = QStringLiteral("e\u0301");                        // e and a combining acute
+    const QString smile = QStringLiteral("\U0001F600");                 // a surrogate pair
     const QString coder = QStringLiteral("\U0001F469\u200D\U0001F4BB"); // one emoji of three
 
     QTest::newRow("empty") << QString() << QStringList() << QStringList() << QStringList();
-    QTest::newRow("a reply")
-        << "{\"a\": 1}" << QStringList{"{", "\"", "a", "\"", ":", " ", "1", "}"}
-        << QStringList{"{", "\"", "a", "\"", ":", " ", "1", "}"} << QStringList{"{\"a\": 1}"};
-    QTest::newRow("spaces around")
-        << "  8080 " << QStringList{" ", " ", "8", "0", "8", "0", " "}
-        << QStringList{"  ", "8080", " "} << QStringList{"  8080 "};
-    QTest::newRow("punctuation around")
-        << "...ok!?" << QStringList{".", ".", ".", "o", "k", "!", "?"}
-        << QStringList{".", ".", ".", "ok", "!", "?"} << QStringList{"...ok!?"};
-    QTest::newRow("a host") << "192.168.4.1" << eachUnit("192.168.4.1") << QStringList{"192.168.4.1"} << QStringList{"192.168.4.1"};
-    QTest::newRow("combining marks")
-        << e + "t" + e << QStringList{e, "t", e} << QStringList{e + "t" + e} << QStringList{e + "t" + e};
+    QTest::newRow("a reply") << "{\"a\": 1}" << QStringList {"{", "\"", "a", "\"", ":", " ", "1", "}"}
+                             << QStringList {"{", "\"", "a", "\"", ":", " ", "1", "}"} << QStringList {"{\"a\": 1}"};
+    QTest::newRow("spaces around") << "  8080 " << QStringList {" ", " ", "8", "0", "8", "0", " "}
+                                   << QStringList {"  ", "8080", " "} << QStringList {"  8080 "};
+    QTest::newRow("punctuation around") << "...ok!?" << QStringList {".", ".", ".", "o", "k", "!", "?"}
+                                        << QStringList {".", ".", ".", "ok", "!", "?"} << QStringList {"...ok!?"};
+    QTest::newRow("a host") << "192.168.4.1" << eachUnit("192.168.4.1") << QStringList {"192.168.4.1"}
+                            << QStringList {"192.168.4.1"};
+    QTest::newRow("combining marks") << e + "t" + e << QStringList {e, "t", e} << QStringList {e + "t" + e}
+                                     << QStringList {e + "t" + e};
     QTest::newRow("a combining mark first")
-        << QStringLiteral("\u0301ab") << QStringList{QStringLiteral("\u0301"), "a", "b"}
-        << QStringList{QStringLiteral("\u0301"), "ab"} << QStringList{QStringLiteral("\u0301ab")};
-    QTest::newRow("surrogate pairs")
-        << smile + "a" + smile << QStringList{smile, "a", smile} << QStringList{smile, "a", smile}
-        << QStringList{smile + "a" + smile};
-    QTest::newRow("one emoji of three") << coder + "!" << QStringList{coder, "!"}
-                                        << QStringList{coder, "!"} << QStringList{coder + "!"};
-    QTest::newRow("two sentences")
-        << QStringLiteral("Нет ответа. Тест!")
-        << eachUnit(QStringLiteral("Нет ответа. Тест!"))
-        << QStringList{"Нет", " ", "ответа", ".", " ", "Тест", "!"}
-        << QStringList{"Нет ответа. ", "Тест!"};
+        << QStringLiteral("\u0301ab") << QStringList {QStringLiteral("\u0301"), "a", "b"}
+        << QStringList {QStringLiteral("\u0301"), "ab"} << QStringList {QStringLiteral("\u0301ab")};
+    QTest::newRow("surrogate pairs") << smile + "a" + smile << QStringList {smile, "a", smile}
+                                     << QStringList {smile, "a", smile} << QStringList {smile + "a" + smile};
+    QTest::newRow("one emoji of three") << coder + "!" << QStringList {coder, "!"} << QStringList {coder, "!"}
+                                        << QStringList {coder + "!"};
+    QTest::newRow("two sentences") << QStringLiteral("Нет ответа. Тест!")
+                                   << eachUnit(QStringLiteral("Нет ответа. Тест!"))
+                                   << QStringList {"Нет", " ", "ответа", ".", " ", "Тест", "!"}
+                                   << QStringList {"Нет ответа. ", "Тест!"};
 }
 
 // Every kind at every offset, -2 (the caret), -1 (the end) and past the end:
@@ -220,9 +224,10 @@ void TestLineEditAccessible::unitsCoverTheTextAtEveryOffset()
             units << u.text;
             offset = u.end;
         }
-        const QStringList expected = whole ? (text.isEmpty() ? QStringList() : QStringList{text})
+        const QStringList expected = whole      ? (text.isEmpty() ? QStringList() : QStringList {text})
             : kind == QAccessible::CharBoundary ? chars
-            : kind == QAccessible::WordBoundary ? words : sentences;
+            : kind == QAccessible::WordBoundary ? words
+                                                : sentences;
         QCOMPARE(units, expected);
 
         for (int offset = 0; offset <= length; ++offset) {
@@ -272,8 +277,8 @@ void TestLineEditAccessible::unitsCoverTheTextAtEveryOffset()
         QCOMPARE(minusTwo.start, atCaret.start);
         QCOMPARE(minusTwo.end, atCaret.end);
         for (int outside : {length + 1, -3}) {
-            for (const Unit &u : {unitAt(t, outside, kind), unitBefore(t, outside, kind),
-                                  unitAfter(t, outside, kind)}) {
+            for (const Unit &u :
+                 {unitAt(t, outside, kind), unitBefore(t, outside, kind), unitAfter(t, outside, kind)}) {
                 QVERIFY(u.text.isEmpty());
                 QCOMPARE(u.start, -1);
                 QCOMPARE(u.end, -1);
@@ -322,12 +327,24 @@ void TestLineEditAccessible::looksAsQtOwnInterface_data()
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("echo");
 
-    QTest::newRow("a named box") << "8080" << "Порт" << "" << false << true << int(QLineEdit::Normal);
-    QTest::newRow("an empty box") << "" << "Ответ платы" << "" << false << true << int(QLineEdit::Normal);
-    QTest::newRow("a placeholder") << "" << "" << "Адрес" << false << true << int(QLineEdit::Normal);
-    QTest::newRow("read-only") << "{}" << "Ответ" << "" << true << true << int(QLineEdit::Normal);
-    QTest::newRow("disabled") << "1" << "Код" << "" << false << false << int(QLineEdit::Normal);
-    QTest::newRow("password") << "secret" << "Пароль" << "" << false << true << int(QLineEdit::Password);
+    QTest::newRow("a named box") << "8080"
+                                 << "Порт"
+                                 << "" << false << true << int(QLineEdit::Normal);
+    QTest::newRow("an empty box") << ""
+                                  << "Ответ платы"
+                                  << "" << false << true << int(QLineEdit::Normal);
+    QTest::newRow("a placeholder") << ""
+                                   << ""
+                                   << "Адрес" << false << true << int(QLineEdit::Normal);
+    QTest::newRow("read-only") << "{}"
+                               << "Ответ"
+                               << "" << true << true << int(QLineEdit::Normal);
+    QTest::newRow("disabled") << "1"
+                              << "Код"
+                              << "" << false << false << int(QLineEdit::Normal);
+    QTest::newRow("password") << "secret"
+                              << "Пароль"
+                              << "" << false << true << int(QLineEdit::Password);
 }
 
 // Role, states, name, value and description are what Qt's own would give.
@@ -402,8 +419,7 @@ void TestLineEditAccessible::characterRectsMatchWhereTheBoxPutsTheCaret_data()
 
     QTest::newRow("a reply, caret at the start") << "{\"a\": 1}" << 0 << Qt::Alignment(Qt::AlignLeft);
     QTest::newRow("Cyrillic, right-aligned") << "Нет ответа" << 4 << Qt::Alignment(Qt::AlignRight);
-    QTest::newRow("scrolled to its end") << QString(200, u'W') + "end" << 203
-                                         << Qt::Alignment(Qt::AlignLeft);
+    QTest::newRow("scrolled to its end") << QString(200, u'W') + "end" << 203 << Qt::Alignment(Qt::AlignLeft);
 }
 
 // A character's rectangle is where the box puts the caret before it; the
@@ -455,15 +471,20 @@ void TestLineEditAccessible::editsBehaveAsTyping_data()
     QTest::addColumn<bool>("digitsOnly");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("insert") << "8080" << "insert" << 2 << 2 << "12" << false << "801280";
-    QTest::newRow("insert at the end") << "80" << "insert" << -1 << -1 << "80" << false << "8080";
-    QTest::newRow("delete") << "192.168.4.1" << "delete" << 0 << 8 << "" << false << "4.1";
-    QTest::newRow("replace") << "192.168.4.1" << "replace" << 0 << 11 << "127.0.0.1" << false
-                             << "127.0.0.1";
-    QTest::newRow("set the value") << "192.168.4.1" << "value" << 0 << 0 << "127.0.0.1" << false
-                                   << "127.0.0.1";
-    QTest::newRow("refused by the validator") << "8080" << "insert" << 1 << 1 << "x" << true << "8080";
-    QTest::newRow("taken by the validator") << "8080" << "replace" << 0 << 4 << "80" << true << "80";
+    QTest::newRow("insert") << "8080"
+                            << "insert" << 2 << 2 << "12" << false << "801280";
+    QTest::newRow("insert at the end") << "80"
+                                       << "insert" << -1 << -1 << "80" << false << "8080";
+    QTest::newRow("delete") << "192.168.4.1"
+                            << "delete" << 0 << 8 << "" << false << "4.1";
+    QTest::newRow("replace") << "192.168.4.1"
+                             << "replace" << 0 << 11 << "127.0.0.1" << false << "127.0.0.1";
+    QTest::newRow("set the value") << "192.168.4.1"
+                                   << "value" << 0 << 0 << "127.0.0.1" << false << "127.0.0.1";
+    QTest::newRow("refused by the validator") << "8080"
+                                              << "insert" << 1 << 1 << "x" << true << "8080";
+    QTest::newRow("taken by the validator") << "8080"
+                                            << "replace" << 0 << 4 << "80" << true << "80";
 }
 
 // Edits reach the box as typing does: textEdited and textChanged, the

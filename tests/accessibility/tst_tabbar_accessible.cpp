@@ -52,11 +52,10 @@ void TestTabBarAccessible::childrenAreTheTabsOnly_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<QStringList>("names");
 
-    QTest::newRow("two pages") << QStringList{"Команды", "Пульт"} << 470 << QStringList{"Команды", "Пульт"};
-    QTest::newRow("mnemonics") << QStringList{"&Команды", "A && B"} << 470 << QStringList{"Команды", "A & B"};
-    QTest::newRow("scroll buttons shown")
-        << QStringList{"Команды", "Пульт", "Третья", "Четвёртая", "Пятая"} << 120
-        << QStringList{"Команды", "Пульт", "Третья", "Четвёртая", "Пятая"};
+    QTest::newRow("two pages") << QStringList {"Команды", "Пульт"} << 470 << QStringList {"Команды", "Пульт"};
+    QTest::newRow("mnemonics") << QStringList {"&Команды", "A && B"} << 470 << QStringList {"Команды", "A & B"};
+    QTest::newRow("scroll buttons shown") << QStringList {"Команды", "Пульт", "Третья", "Четвёртая", "Пятая"} << 120
+                                          << QStringList {"Команды", "Пульт", "Третья", "Четвёртая", "Пятая"};
 }
 
 void TestTabBarAccessible::childrenAreTheTabsOnly()

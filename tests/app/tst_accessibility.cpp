@@ -27,8 +27,7 @@ void collect(QAccessibleInterface *parent, QList<Node> &out)
         QAccessibleInterface *child = parent->child(i);
         if (!child || child->state().invisible)
             continue;
-        out.append({child->object(), child->text(QAccessible::Name), child->role(),
-                    bool(child->state().focusable)});
+        out.append({child->object(), child->text(QAccessible::Name), child->role(), bool(child->state().focusable)});
         collect(child, out);
     }
 }
@@ -58,55 +57,55 @@ struct KeyName {
 };
 
 const KeyName kKeyNames[] = {
-    {"TV/RAD", "TV RAD Телевизор или радио", nullptr}, // 1
-    {"RATIO", "RATIO Формат экрана", nullptr}, // 2
-    {"INPUT", "INPUT Источник сигнала", nullptr}, // 3
-    {"AV/MODE", "AV MODE Режим изображения и звука", nullptr}, // 4
-    {"3", "3", nullptr}, // 5
-    {"1", "1", nullptr}, // 6
-    {"2", "2", nullptr}, // 7
-    {"6", "6", nullptr}, // 8
-    {"4", "4", nullptr}, // 9
-    {"5", "5", nullptr}, // 10
-    {"9", "9", nullptr}, // 11
-    {"7", "7", nullptr}, // 12
-    {"8", "8", nullptr}, // 13
-    {"Q.VIEW", "Q VIEW Предыдущий канал", nullptr}, // 14
-    {"LIST", "LIST Список каналов", nullptr}, // 15
-    {"0", "0", nullptr}, // 16
-    {"FAV", "FAV Избранные каналы", nullptr}, // 17
-    {"3D", "3D Режим 3D", nullptr}, // 18
-    {"MUTE", "MUTE Выключить звук", nullptr}, // 19
-    {"INFO", "INFO Информация", nullptr}, // 20
-    {"^", "Вверх", "^"}, // 21
-    {">", "Вправо", ">"}, // 22
-    {"<", "Влево", "<"}, // 23
-    {"OK", "OK", nullptr}, // 24
-    {"v", "Вниз", "v"}, // 25
-    {"SETTINGS", "SETTINGS Настройки", nullptr}, // 26
-    {"Q.MENU", "Q MENU Быстрое меню", nullptr}, // 27
-    {"EXIT", "EXIT Выход", nullptr}, // 28
-    {"BACK", "BACK Назад", nullptr}, // 29
-    {"GUIDE", "GUIDE Программа передач", nullptr}, // 30
-    {"*", "Красная кнопка", "*"}, // 31
-    {"**", "Зелёная кнопка", "**"}, // 32
-    {"***", "Жёлтая кнопка", "***"}, // 33
-    {"****", "Синяя кнопка", "****"}, // 34
-    {"^", "Канал вверх", "^"}, // 35
-    {"", "Канал вниз", nullptr}, // 36
-    {"^", "Громкость вверх", "^"}, // 37
-    {"", "Громкость вниз", nullptr}, // 38
-    {"SUBTITLE", "SUBTITLE Субтитры", nullptr}, // 39
-    {"TEXT", "TEXT Телетекст", nullptr}, // 40
-    {"T.OPT", "T OPT Параметры телетекста", nullptr}, // 41
-    {"=", "Пауза", "="}, // 42
-    {"", "Стоп", nullptr}, // 43
-    {">", "Воспроизведение", ">"}, // 44
+    {"TV/RAD", "TV RAD Телевизор или радио", nullptr},              // 1
+    {"RATIO", "RATIO Формат экрана", nullptr},                      // 2
+    {"INPUT", "INPUT Источник сигнала", nullptr},                   // 3
+    {"AV/MODE", "AV MODE Режим изображения и звука", nullptr},      // 4
+    {"3", "3", nullptr},                                            // 5
+    {"1", "1", nullptr},                                            // 6
+    {"2", "2", nullptr},                                            // 7
+    {"6", "6", nullptr},                                            // 8
+    {"4", "4", nullptr},                                            // 9
+    {"5", "5", nullptr},                                            // 10
+    {"9", "9", nullptr},                                            // 11
+    {"7", "7", nullptr},                                            // 12
+    {"8", "8", nullptr},                                            // 13
+    {"Q.VIEW", "Q VIEW Предыдущий канал", nullptr},                 // 14
+    {"LIST", "LIST Список каналов", nullptr},                       // 15
+    {"0", "0", nullptr},                                            // 16
+    {"FAV", "FAV Избранные каналы", nullptr},                       // 17
+    {"3D", "3D Режим 3D", nullptr},                                 // 18
+    {"MUTE", "MUTE Выключить звук", nullptr},                       // 19
+    {"INFO", "INFO Информация", nullptr},                           // 20
+    {"^", "Вверх", "^"},                                            // 21
+    {">", "Вправо", ">"},                                           // 22
+    {"<", "Влево", "<"},                                            // 23
+    {"OK", "OK", nullptr},                                          // 24
+    {"v", "Вниз", "v"},                                             // 25
+    {"SETTINGS", "SETTINGS Настройки", nullptr},                    // 26
+    {"Q.MENU", "Q MENU Быстрое меню", nullptr},                     // 27
+    {"EXIT", "EXIT Выход", nullptr},                                // 28
+    {"BACK", "BACK Назад", nullptr},                                // 29
+    {"GUIDE", "GUIDE Программа передач", nullptr},                  // 30
+    {"*", "Красная кнопка", "*"},                                   // 31
+    {"**", "Зелёная кнопка", "**"},                                 // 32
+    {"***", "Жёлтая кнопка", "***"},                                // 33
+    {"****", "Синяя кнопка", "****"},                               // 34
+    {"^", "Канал вверх", "^"},                                      // 35
+    {"", "Канал вниз", nullptr},                                    // 36
+    {"^", "Громкость вверх", "^"},                                  // 37
+    {"", "Громкость вниз", nullptr},                                // 38
+    {"SUBTITLE", "SUBTITLE Субтитры", nullptr},                     // 39
+    {"TEXT", "TEXT Телетекст", nullptr},                            // 40
+    {"T.OPT", "T OPT Параметры телетекста", nullptr},               // 41
+    {"=", "Пауза", "="},                                            // 42
+    {"", "Стоп", nullptr},                                          // 43
+    {">", "Воспроизведение", ">"},                                  // 44
     {"SIMPLINK", "SIMPLINK Управление устройствами HDMI", nullptr}, // 45
-    {"<<", "Перемотка назад", "<<"}, // 46
-    {">>", "Перемотка вперёд", ">>"}, // 47
-    {"AD", "AD Аудиоописание", nullptr}, // 48
-    {"( I )", "Питание", "( I )"}, // 49
+    {"<<", "Перемотка назад", "<<"},                                // 46
+    {">>", "Перемотка вперёд", ">>"},                               // 47
+    {"AD", "AD Аудиоописание", nullptr},                            // 48
+    {"( I )", "Питание", "( I )"},                                  // 49
 };
 
 // Words, digits and single spaces: nothing a screen reader reads out as punctuation.
@@ -138,23 +137,21 @@ private slots:
         QTest::addColumn<QList<int>>("tabClicks");
         QTest::addColumn<QStringList>("inView");
         QTest::addColumn<QStringList>("outOfView");
-        const QStringList commands = {QStringLiteral("GPIO0 режим ввода"),
-                                      QStringLiteral("GPIO16 запасное поле"),
+        const QStringList commands = {QStringLiteral("GPIO0 режим ввода"), QStringLiteral("GPIO16 запасное поле"),
                                       QStringLiteral("ИК отправить код")};
-        const QStringList remote = {QStringLiteral("Питание"),
-                                    QStringLiteral("Вниз"),
-                                    QStringLiteral("AD Аудиоописание")};
-        QTest::newRow("Команды at start") << QList<int>{} << commands << remote;
-        QTest::newRow("Пульт") << QList<int>{1} << remote << commands;
-        QTest::newRow("Пульт, Команды") << QList<int>{1, 0} << commands << remote;
-        const QStringList board = {QStringLiteral("Обновить"), QStringLiteral("Запись платы"),
+        const QStringList remote
+            = {QStringLiteral("Питание"), QStringLiteral("Вниз"), QStringLiteral("AD Аудиоописание")};
+        QTest::newRow("Команды at start") << QList<int> {} << commands << remote;
+        QTest::newRow("Пульт") << QList<int> {1} << remote << commands;
+        QTest::newRow("Пульт, Команды") << QList<int> {1, 0} << commands << remote;
+        const QStringList board = {QStringLiteral("Обновить"),         QStringLiteral("Запись платы"),
                                    QStringLiteral("Переменные платы"), QStringLiteral("Прочитать переменную"),
-                                   QStringLiteral("Функция"), QStringLiteral("Параметры"), QStringLiteral("Вызвать"),
-                                   QStringLiteral("Результат функции")};
-        const QStringList log = {QStringLiteral("Журнал запросов"), QStringLiteral("Ответ из журнала"),
-                                 QStringLiteral("Ответ как JSON")};
-        QTest::newRow("Плата") << QList<int>{2} << board << commands + remote + log;
-        QTest::newRow("Журнал") << QList<int>{3} << log << commands + board;
+                                   QStringLiteral("Функция"),          QStringLiteral("Параметры"),
+                                   QStringLiteral("Вызвать"),          QStringLiteral("Результат функции")};
+        const QStringList log
+            = {QStringLiteral("Журнал запросов"), QStringLiteral("Ответ из журнала"), QStringLiteral("Ответ как JSON")};
+        QTest::newRow("Плата") << QList<int> {2} << board << commands + remote + log;
+        QTest::newRow("Журнал") << QList<int> {3} << log << commands + board;
     }
 
     void everyControlInViewIsNamedAndToldApart()
@@ -191,8 +188,8 @@ private slots:
                 QVERIFY2(kWordsOnly.match(n.name).hasMatch(), qPrintable(QStringLiteral("\"%1\"").arg(n.name)));
         }
         for (auto it = buttons.cbegin(); it != buttons.cend(); ++it)
-            QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 buttons are named \"%2\"")
-                                                     .arg(it.value()).arg(it.key())));
+            QVERIFY2(it.value() == 1,
+                     qPrintable(QStringLiteral("%1 buttons are named \"%2\"").arg(it.value()).arg(it.key())));
 
         // The walk misses no control that Tab can reach.
         const auto widgets = m_form->window->findChildren<QWidget *>();
@@ -200,11 +197,10 @@ private slots:
             if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
                 QVERIFY2(reached.contains(w), qPrintable(w->objectName()));
 
-        for (const QString &name : {QStringLiteral("Адрес платы"), QStringLiteral("Порт"),
-                                    QStringLiteral("Тест связи с платой"),
-                                    QStringLiteral("Адрес запроса"), QStringLiteral("Ответ платы"),
-                                    QStringLiteral("Команды"), QStringLiteral("Пульт"), QStringLiteral("Плата"),
-                                    QStringLiteral("Журнал")})
+        for (const QString &name :
+             {QStringLiteral("Адрес платы"), QStringLiteral("Порт"), QStringLiteral("Тест связи с платой"),
+              QStringLiteral("Адрес запроса"), QStringLiteral("Ответ платы"), QStringLiteral("Команды"),
+              QStringLiteral("Пульт"), QStringLiteral("Плата"), QStringLiteral("Журнал")})
             QVERIFY2(names.contains(name), qPrintable(name));
         for (const QString &name : inView)
             QVERIFY2(names.contains(name), qPrintable(name));
@@ -229,12 +225,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("host") << "hostBox" << QString() << "Адрес платы";
         QTest::newRow("port") << "portBox" << QString() << "Порт";
-        QTest::newRow("test") << "testButton" << "Тест" << "Тест связи с платой";
+        QTest::newRow("test") << "testButton"
+                              << "Тест"
+                              << "Тест связи с платой";
         QTest::newRow("url") << "urlBox" << QString() << "Адрес запроса";
         QTest::newRow("reply") << "replyBox" << QString() << "Ответ платы";
         QTest::newRow("tab strip") << "tabs" << QString() << "Страницы";
         QTest::newRow("IR row") << "irRow" << QString() << "ИК";
-        QTest::newRow("IR send") << "irRow/irSend" << "<" << "ИК отправить код";
+        QTest::newRow("IR send") << "irRow/irSend"
+                                 << "<"
+                                 << "ИК отправить код";
         QTest::newRow("IR code") << "irRow/irCode" << QString() << "ИК код";
     }
 

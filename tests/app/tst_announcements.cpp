@@ -54,20 +54,20 @@ private slots:
         const QByteArray huge(40000, 'y');
         // A record's message, not its braces and quotes.
         QTest::newRow("a reply") << Action::Click << "127.0.0.1" << false << record << "Pin D13 set to 1";
-        QTest::newRow("a reply that has no message") << Action::Click << "127.0.0.1" << false
-                                                     << QByteArray(R"({"return_value": 1})")
-                                                     << R"({"return_value": 1})";
-        QTest::newRow("the head of a longer one") << Action::Click << "127.0.0.1" << false << longer
-                                                  << QString(100, u'x');
+        QTest::newRow("a reply that has no message")
+            << Action::Click << "127.0.0.1" << false << QByteArray(R"({"return_value": 1})")
+            << R"({"return_value": 1})";
+        QTest::newRow("the head of a longer one")
+            << Action::Click << "127.0.0.1" << false << longer << QString(100, u'x');
         QTest::newRow("the size of one the box cuts")
             << Action::Click << "127.0.0.1" << false << huge
             << QStringLiteral("Ответ %1 байт").arg(QLocale(QLocale::Russian).toString(40000));
         QTest::newRow("an empty one") << Action::Click << "127.0.0.1" << false << QByteArray() << "Пустой ответ";
-        QTest::newRow("a refused request") << Action::Click << "127.0.0.1" << true << record
-                                           << "нет ответа: соединение отклонено";
+        QTest::newRow("a refused request")
+            << Action::Click << "127.0.0.1" << true << record << "нет ответа: соединение отклонено";
         QTest::newRow("an answered Тест") << Action::Test << "127.0.0.1" << false << record << "Pin D13 set to 1";
-        QTest::newRow("a Тест that finds no host") << Action::Test << "" << false << record
-                                                   << "нет ответа: имя не найдено";
+        QTest::newRow("a Тест that finds no host")
+            << Action::Test << "" << false << record << "нет ответа: имя не найдено";
     }
 
     void eachRequestIsHeard()
@@ -99,7 +99,7 @@ private slots:
             QTest::mouseClick(w.testButton, Qt::LeftButton);
             QVERIFY(w.settle());
         }
-        QCOMPARE(announced, QStringList{heard});
+        QCOMPARE(announced, QStringList {heard});
         if (heard.startsWith(u"нет ответа")) {
             QCOMPARE(w.reply->text(), QStringLiteral("kept"));
             if (action == Action::Test)

@@ -84,12 +84,12 @@ private slots:
     void anythingElseStartsTheWindow_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no argument") << QStringList{"korvane"};
-        QTest::newRow("upper case") << QStringList{"korvane", "/IH"};
-        QTest::newRow("no slash") << QStringList{"korvane", "ih"};
-        QTest::newRow("dash") << QStringList{"korvane", "-ih"};
-        QTest::newRow("trailing blank") << QStringList{"korvane", "/ih "};
-        QTest::newRow("second argument") << QStringList{"korvane", "x", "/ih"};
+        QTest::newRow("no argument") << QStringList {"korvane"};
+        QTest::newRow("upper case") << QStringList {"korvane", "/IH"};
+        QTest::newRow("no slash") << QStringList {"korvane", "ih"};
+        QTest::newRow("dash") << QStringList {"korvane", "-ih"};
+        QTest::newRow("trailing blank") << QStringList {"korvane", "/ih "};
+        QTest::newRow("second argument") << QStringList {"korvane", "x", "/ih"};
     }
     void anythingElseStartsTheWindow()
     {
@@ -106,7 +106,7 @@ private slots:
             QVERIFY(!w->windowIcon().isNull());
             // Drawn for every size a desktop asks for, none scaled from another.
             QCOMPARE(w->windowIcon().availableSizes(),
-                     (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+                     (QList<QSize> {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
             checked = true;
             w->close();
         });
@@ -121,15 +121,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("help") << QStringList{"korvane", "--help"} << helpText();
-        QTest::newRow("version") << QStringList{"korvane", "--version"} << versionText();
-        QTest::newRow("help, more after it") << QStringList{"korvane", "--help", "/ih"} << helpText();
-        QTest::newRow("no argument") << QStringList{"korvane"} << QString();
-        QTest::newRow("info box") << QStringList{"korvane", "/ih"} << QString();
-        QTest::newRow("second argument") << QStringList{"korvane", "/ih", "--help"} << QString();
-        QTest::newRow("upper case") << QStringList{"korvane", "--HELP"} << QString();
-        QTest::newRow("trailing blank") << QStringList{"korvane", "--version "} << QString();
-        QTest::newRow("one dash") << QStringList{"korvane", "-help"} << QString();
+        QTest::newRow("help") << QStringList {"korvane", "--help"} << helpText();
+        QTest::newRow("version") << QStringList {"korvane", "--version"} << versionText();
+        QTest::newRow("help, more after it") << QStringList {"korvane", "--help", "/ih"} << helpText();
+        QTest::newRow("no argument") << QStringList {"korvane"} << QString();
+        QTest::newRow("info box") << QStringList {"korvane", "/ih"} << QString();
+        QTest::newRow("second argument") << QStringList {"korvane", "/ih", "--help"} << QString();
+        QTest::newRow("upper case") << QStringList {"korvane", "--HELP"} << QString();
+        QTest::newRow("trailing blank") << QStringList {"korvane", "--version "} << QString();
+        QTest::newRow("one dash") << QStringList {"korvane", "-help"} << QString();
     }
     void helpAndVersionAreAnsweredBeforeAnyWindow()
     {
@@ -177,9 +177,9 @@ private slots:
         if (!russian.load(QStringLiteral("qtbase_ru"), kQtTranslations))
             QSKIP("Qt's Russian translation is not installed (qt6-translations-l10n)");
         const QStringList expected = {
-            russian.translate("QLineEdit", "&Undo"), russian.translate("QLineEdit", "&Redo"),
-            russian.translate("QLineEdit", "Cu&t"),  russian.translate("QLineEdit", "&Copy"),
-            russian.translate("QLineEdit", "&Paste"), russian.translate("QLineEdit", "Delete"),
+            russian.translate("QLineEdit", "&Undo"),      russian.translate("QLineEdit", "&Redo"),
+            russian.translate("QLineEdit", "Cu&t"),       russian.translate("QLineEdit", "&Copy"),
+            russian.translate("QLineEdit", "&Paste"),     russian.translate("QLineEdit", "Delete"),
             russian.translate("QLineEdit", "Select All"),
         };
         for (const QString &entry : expected)
@@ -205,7 +205,7 @@ private slots:
         QLineEdit box(&window);
         window.show();
         QCOMPARE(menuEntries(&box),
-                 (QStringList{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}));
+                 (QStringList {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}));
     }
 };
 

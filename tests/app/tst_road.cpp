@@ -107,7 +107,7 @@ private slots:
         QStringList targets;
         for (const auto &r : server.requests())
             targets << QString::fromLatin1(r.target);
-        QCOMPARE(targets, (QStringList{"/", "/a", "/ab", "/a"}));
+        QCOMPARE(targets, (QStringList {"/", "/a", "/ab", "/a"}));
     }
 
     void replyBoxShowsTheBody_data()
@@ -129,9 +129,10 @@ private slots:
 #else
         QTest::newRow("UTF-8 text") << 200 << QStringLiteral("Пин D4").toUtf8() << "Пин D4";
 #endif
-        QTest::newRow("root record")
-            << 200 << QByteArray(R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})")
-            << R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})";
+        QTest::newRow("root record") << 200
+                                     << QByteArray(
+                                            R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})")
+                                     << R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})";
     }
     void replyBoxShowsTheBody()
     {
@@ -160,15 +161,14 @@ private slots:
         QTest::newRow("32,767 characters") << QByteArray(32767, 'y') << QString(32767, 'y') << "";
         QTest::newRow("32,768 characters")
             << QByteArray(32768, 'y') << QString(32766, 'y') + u'…' << "Размер ответа в байтах: 32 768";
-        QTest::newRow("16 MiB")
-            << QByteArray(16 << 20, 'y') << QString(32766, 'y') + u'…' << "Размер ответа в байтах: 16 777 216";
+        QTest::newRow("16 MiB") << QByteArray(16 << 20, 'y') << QString(32766, 'y') + u'…'
+                                << "Размер ответа в байтах: 16 777 216";
 #ifdef _WIN32
         const QString e = inAnsiCodePage("\xE9");
         QTest::newRow("ANSI text, 40,000 bytes")
             << QByteArray(40000, '\xE9') << e.repeated(32766) + u'…' << "Размер ответа в байтах: 40 000";
 #else
-        QTest::newRow("32,767 two-byte characters")
-            << QString(32767, u'я').toUtf8() << QString(32767, u'я') << "";
+        QTest::newRow("32,767 two-byte characters") << QString(32767, u'я').toUtf8() << QString(32767, u'я') << "";
         // Decoding stops inside a character: it is left out, not garbled.
         QTest::newRow("two-byte characters, 1 MiB")
             << ("x" + QString(1 << 19, u'я').toUtf8()) << "x" + QString(32765, u'я') + u'…'
@@ -213,9 +213,15 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("path");
-        QTest::newRow("refused") << "127.0.0.1" << "1" << "/";
-        QTest::newRow("malformed port") << "127.0.0.1" << "abc" << "/";
-        QTest::newRow("empty host and port") << "" << "" << "/";
+        QTest::newRow("refused") << "127.0.0.1"
+                                 << "1"
+                                 << "/";
+        QTest::newRow("malformed port") << "127.0.0.1"
+                                        << "abc"
+                                        << "/";
+        QTest::newRow("empty host and port") << ""
+                                             << ""
+                                             << "/";
     }
     void failedExchangeLeavesTheReplyBox()
     {

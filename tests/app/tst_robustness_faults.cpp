@@ -112,12 +112,12 @@ private slots:
             if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
                 TestHttpServer::repeatUntilClosed(fd, "X", 100ms);
         });
-        QTest::newRow("redirect to a server that never answers")
-            << Handler([](int fd, const TestHttpServer::Request &req) {
-                   if (req.target != "/silent")
-                       TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
-                   TestHttpServer::readUntilClosed(fd);
-               });
+        QTest::newRow("redirect to a server that never answers") << Handler([](int fd,
+                                                                               const TestHttpServer::Request &req) {
+            if (req.target != "/silent")
+                TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
+            TestHttpServer::readUntilClosed(fd);
+        });
     }
     void aHeadThatNeverEndsKeepsTheReply()
     {
@@ -164,7 +164,8 @@ private slots:
         QTest::mouseClick(m_read, Qt::LeftButton);
         QVERIFY(m_form->settle());
         const qint64 ms = clock.elapsed();
-        QCOMPARE(m_form->url->text(), QStringLiteral("http://%1:%2/digital/13").arg(kNameOnlyDnsKnows).arg(m_server->port()));
+        QCOMPARE(m_form->url->text(),
+                 QStringLiteral("http://%1:%2/digital/13").arg(kNameOnlyDnsKnows).arg(m_server->port()));
         QCOMPARE(m_form->reply->text(), QStringLiteral("kept"));
         QVERIFY2(ms >= 900 && ms < 3000, qPrintable(QString::number(ms)));
     } // cleanup() checks the window goes on
@@ -181,7 +182,8 @@ private slots:
         QVERIFY(m_form->settle());
         RunningWindow w; // the window's own limits: 5 s to connect
         RunningWindow::retype(w.host, QString::fromLatin1(kNameOnlyDnsKnows));
-        QPushButton *read = w.find<QWidget>(QStringLiteral("gpioRow13"))->findChild<QPushButton *>(QStringLiteral("read"));
+        QPushButton *read
+            = w.find<QWidget>(QStringLiteral("gpioRow13"))->findChild<QPushButton *>(QStringLiteral("read"));
         for (int i = 0; i < 40; ++i)
             QTest::mouseClick(read, Qt::LeftButton);
         QTRY_VERIFY(w.window->requests()->running());

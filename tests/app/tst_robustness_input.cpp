@@ -110,7 +110,7 @@ private slots:
         // A host other than 127.0.0.1 is tried only where nothing can leave.
         std::optional<LoopbackOnly> ns;
         if (leavesLoopback) {
-            ns.emplace(LoopbackOnly::Setup{});
+            ns.emplace(LoopbackOnly::Setup {});
             if (!ns->ready())
                 QSKIP("needs a network namespace of its own (root or CAP_SYS_ADMIN)");
         }

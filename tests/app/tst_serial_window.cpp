@@ -1,14 +1,14 @@
 #include "pages/log/LogModel.h"
-#include "widgets/Led.h"
 #include "tests/link/SerialBoards.h"
 #include "tests/support/RunningWindow.h"
+#include "widgets/Led.h"
 #include "widgets/StatusLine.h"
 
-#include <QElapsedTimer>
 #include <QAction>
 #include <QDoubleSpinBox>
-#include <QListWidget>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QSerialPort>
 #include <QTabBar>
 #include <QTableView>
@@ -22,8 +22,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QStringList kSketch{"--name", "kitchen", "--variable", "temperature=24", "--variable", "humidity=40",
-                          "--function", "led=1"};
+const QStringList kSketch {"--name",     "kitchen",     "--variable", "temperature=24",
+                           "--variable", "humidity=40", "--function", "led=1"};
 constexpr int kPins[] = {0, 2, 4, 5, 12, 13, 14, 15, 16};
 
 // One user action: on page `tab`, text typed into `box` (if any), then a
@@ -32,9 +32,13 @@ struct Action {
     Action() = default;
     Action(int tab, const QString &panel, const QString &button, const QString &box = {}, const QString &text = {},
            const QString &selectVariable = {})
-        : tab(tab), panel(panel), button(button), box(box), text(text), selectVariable(selectVariable)
-    {
-    }
+        : tab(tab)
+        , panel(panel)
+        , button(button)
+        , box(box)
+        , text(text)
+        , selectVariable(selectVariable)
+    { }
 
     int tab = 0;
     QString panel;
@@ -91,7 +95,7 @@ QStringList logRows(const RunningWindow &w)
     QStringList rows;
     for (int r = 0; list && r < list->model()->rowCount(); ++r) {
         rows << list->model()->index(r, LogModel::Request).data().toString() + QStringLiteral(" | ")
-                    + list->model()->index(r, LogModel::Outcome).data().toString();
+                + list->model()->index(r, LogModel::Outcome).data().toString();
     }
     return rows;
 }
@@ -146,9 +150,9 @@ private:
 
 void SerialWindowTest::initTestCase()
 {
-    m_serialBoard = std::make_unique<SimulatedBoard>(QStringList{"--serial"} + kSketch);
+    m_serialBoard = std::make_unique<SimulatedBoard>(QStringList {"--serial"} + kSketch);
     QVERIFY2(m_serialBoard->where.startsWith(u"/dev/"), qPrintable(m_serialBoard->where));
-    m_httpBoard = std::make_unique<SimulatedBoard>(QStringList{"--port", "0"} + kSketch);
+    m_httpBoard = std::make_unique<SimulatedBoard>(QStringList {"--port", "0"} + kSketch);
     QVERIFY2(m_httpBoard->port() != 0, qPrintable(m_httpBoard->where));
     m_serial = std::make_unique<RunningWindow>(shortLimits());
     pointAtPort(*m_serial, m_serialBoard->where);
@@ -172,15 +176,15 @@ void SerialWindowTest::answersAsOverHttp_data()
     for (int pin : kPins) {
         const QString row = QStringLiteral("gpioRow%1").arg(pin);
         for (const char *button : {"modeOut", "write1", "read", "write0", "read", "modeIn"})
-            QTest::addRow("GPIO%d %s", pin, button) << Action{0, row, QString::fromLatin1(button)};
-        QTest::addRow("GPIO%d analog", pin) << Action{0, row, "analogWrite", "analogValue", "100"};
+            QTest::addRow("GPIO%d %s", pin, button) << Action {0, row, QString::fromLatin1(button)};
+        QTest::addRow("GPIO%d analog", pin) << Action {0, row, "analogWrite", "analogValue", "100"};
     }
-    QTest::newRow("IR code") << Action{0, "irRow", "irSend", "irCode", "20DF10EF"};
+    QTest::newRow("IR code") << Action {0, "irRow", "irSend", "irCode", "20DF10EF"};
     for (int key = 1; key <= 49; ++key)
-        QTest::addRow("remote key %d", key) << Action{1, "remotePage", QStringLiteral("key%1").arg(key)};
-    QTest::newRow("Плата Обновить") << Action{2, "boardPage", "refreshRecord"};
-    QTest::newRow("Плата Прочитать") << Action{2, "boardPage", "readVariable", {}, {}, "temperature"};
-    QTest::newRow("Плата Вызвать") << Action{2, "boardPage", "callFunction", "functionName", "led"};
+        QTest::addRow("remote key %d", key) << Action {1, "remotePage", QStringLiteral("key%1").arg(key)};
+    QTest::newRow("Плата Обновить") << Action {2, "boardPage", "refreshRecord"};
+    QTest::newRow("Плата Прочитать") << Action {2, "boardPage", "readVariable", {}, {}, "temperature"};
+    QTest::newRow("Плата Вызвать") << Action {2, "boardPage", "callFunction", "functionName", "led"};
 }
 
 // The same reply, without the CR LF a line ends with, and the same path.
@@ -217,18 +221,19 @@ void SerialWindowTest::sendsOneCommandAtATimeInTheOrderAsked()
         QTest::mouseClick(under(w, QStringLiteral("gpioRow4"), QString::fromLatin1(button)), Qt::LeftButton);
     QVERIFY(w.settle());
     QCOMPARE(w.reply->text(), QStringLiteral(R"({"return_value": 0, "id": "1", "name": "aRest", "connected": true})"));
-    QTRY_COMPARE(board.log(), QByteArray("\\x0D\\x0D\n/mode/4/o\\x0D\n/digital/4/1\\x0D\n/digital/4\\x0D\n"
-                                         "/digital/4/0\\x0D\n/digital/4\\x0D\n"));
+    QTRY_COMPARE(board.log(),
+                 QByteArray("\\x0D\\x0D\n/mode/4/o\\x0D\n/digital/4/1\\x0D\n/digital/4\\x0D\n"
+                            "/digital/4/0\\x0D\n/digital/4\\x0D\n"));
     const QString port = QStringLiteral("serial:") + board.where;
-    QCOMPARE(logRows(w), (QStringList{port + " /digital/4 | ответ", port + " /digital/4/0 | ответ",
-                                      port + " /digital/4 | ответ", port + " /digital/4/1 | ответ",
-                                      port + " /mode/4/o | ответ"}));
+    QCOMPARE(logRows(w),
+             (QStringList {port + " /digital/4 | ответ", port + " /digital/4/0 | ответ", port + " /digital/4 | ответ",
+                           port + " /digital/4/1 | ответ", port + " /mode/4/o | ответ"}));
 }
 
 // No ping on a serial line: "Тест" writes CR alone and shows the record, which fills "Плата".
 void SerialWindowTest::testAsksForTheRecord()
 {
-    SimulatedBoard board(QStringList{"--serial"} + kSketch);
+    SimulatedBoard board(QStringList {"--serial"} + kSketch);
     RunningWindow w(shortLimits());
     pointAtPort(w, board.where);
     QTest::mouseClick(w.testButton, Qt::LeftButton);
@@ -262,7 +267,7 @@ void SerialWindowTest::aLogRowSendsAgainToItsPort()
     list->findChild<QAction *>(QStringLiteral("resend"))->trigger();
     QVERIFY(w.settle());
     const QString row = QStringLiteral("serial:") + board.where + QStringLiteral(" /digital/4/1 | ответ");
-    QCOMPARE(logRows(w), (QStringList{row, row}));
+    QCOMPARE(logRows(w), (QStringList {row, row}));
     QTRY_COMPARE(board.log(), QByteArray("\\x0D\\x0D\n/digital/4/1\\x0D\n/digital/4/1\\x0D\n"));
 }
 
@@ -305,7 +310,7 @@ void SerialWindowTest::lampsAndGraphFollowTheLines()
     QCOMPARE(latest->item(1, 1)->text(), QStringLiteral("1"));
     const QList<QByteArray> wire = board.log().split('\n');
     QVERIFY2(wire.size() > 8, board.log().constData());
-    QCOMPARE(wire.mid(0, 3), (QList<QByteArray>{"\\x0D\\x0D", "/digital/5/1\\x0D", "/\\x0D"}));
+    QCOMPARE(wire.mid(0, 3), (QList<QByteArray> {"\\x0D\\x0D", "/digital/5/1\\x0D", "/\\x0D"}));
     for (qsizetype i = 3; i + 1 < wire.size(); ++i)
         QCOMPARE(wire[i], i % 2 ? QByteArray("/temperature\\x0D") : QByteArray("/digital/5\\x0D"));
 }
@@ -332,7 +337,7 @@ void SerialWindowTest::thePortIsLetGoWhenTheBoxesNameAnother()
 void SerialWindowTest::aPulledCableEndsTheCommandAndLosesNoRow()
 {
     // A record long enough to be under way when the board goes.
-    QStringList args{"--serial"};
+    QStringList args {"--serial"};
     for (int i = 0; i < 1500; ++i)
         args << "--variable" << QStringLiteral("variable%1=%1").arg(i);
     SimulatedBoard board(args);
@@ -364,7 +369,8 @@ void SerialWindowTest::saysWhyNothingCame_data()
     QTest::addColumn<QString>("status");
 
     QTest::newRow("silence") << QString() << QStringLiteral("нет данных 1 с в ");
-    QTest::newRow("no such port") << QStringLiteral("/dev/ttyKORVANE9") << QStringLiteral("нет порта /dev/ttyKORVANE9 в ");
+    QTest::newRow("no such port") << QStringLiteral("/dev/ttyKORVANE9")
+                                  << QStringLiteral("нет порта /dev/ttyKORVANE9 в ");
 }
 
 // The reply box keeps what it held; the status line says why, with the time.
@@ -391,7 +397,8 @@ void SerialWindowTest::saysWhenThePortBoxHoldsNoRate()
     QTest::mouseClick(under(w, QStringLiteral("gpioRow13"), QStringLiteral("read")), Qt::LeftButton);
     QVERIFY(w.settle());
     QCOMPARE(w.reply->text(), QStringLiteral(R"({"return_value": 0, "id": "1", "name": "aRest", "connected": true})"));
-    QCOMPARE(w.find<StatusLine>(QStringLiteral("statusLine"))->text(), QStringLiteral("«8080» не скорость порта: 115200 бод"));
+    QCOMPARE(w.find<StatusLine>(QStringLiteral("statusLine"))->text(),
+             QStringLiteral("«8080» не скорость порта: 115200 бод"));
 }
 
 // Closed while a silent board holds a command and more wait: nothing waits

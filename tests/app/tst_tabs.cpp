@@ -10,10 +10,7 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(QList<Qt::Key>)
 
-namespace {
-
-
-} // namespace
+namespace { } // namespace
 
 class TabsTest : public QObject
 {
@@ -49,9 +46,9 @@ private slots:
     {
         QTest::addColumn<QList<int>>("clicks");
         QTest::addColumn<int>("selected");
-        QTest::newRow("Пульт") << QList<int>{1} << 1;
-        QTest::newRow("Пульт, Команды") << QList<int>{1, 0} << 0;
-        QTest::newRow("Пульт, Команды, Пульт") << QList<int>{1, 0, 1} << 1;
+        QTest::newRow("Пульт") << QList<int> {1} << 1;
+        QTest::newRow("Пульт, Команды") << QList<int> {1, 0} << 0;
+        QTest::newRow("Пульт, Команды, Пульт") << QList<int> {1, 0, 1} << 1;
     }
 
     void clickOnATabBringsItsPage()
@@ -72,9 +69,9 @@ private slots:
     {
         QTest::addColumn<QList<Qt::Key>>("keys");
         QTest::addColumn<int>("selected");
-        QTest::newRow("right") << QList<Qt::Key>{Qt::Key_Right} << 1;
-        QTest::newRow("right, left") << QList<Qt::Key>{Qt::Key_Right, Qt::Key_Left} << 0;
-        QTest::newRow("left at the first tab") << QList<Qt::Key>{Qt::Key_Left} << 0;
+        QTest::newRow("right") << QList<Qt::Key> {Qt::Key_Right} << 1;
+        QTest::newRow("right, left") << QList<Qt::Key> {Qt::Key_Right, Qt::Key_Left} << 0;
+        QTest::newRow("left at the first tab") << QList<Qt::Key> {Qt::Key_Left} << 0;
         // -1: the last tab, however many there are.
         QTest::newRow("right at the last tab") << QList<Qt::Key>(12, Qt::Key_Right) << -1;
     }

@@ -8,8 +8,8 @@ namespace {
 
 // Pins top to bottom on screen; a row's controls left to right.
 const QStringList kPinsOnScreen = {"0", "2", "4", "5", "12", "13", "14", "15", "16"};
-const QStringList kGpioControls = {"modeIn", "modeOut", "write0", "write1",
-                                   "analogWrite", "analogValue", "read", "spare"};
+const QStringList kGpioControls
+    = {"modeIn", "modeOut", "write0", "write1", "analogWrite", "analogValue", "read", "spare"};
 
 // A control's name for the messages: "gpioRow13/write1", "hostBox", "tabBar".
 QString nameOf(const QWidget *w)
@@ -52,7 +52,9 @@ private slots:
             for (const QString &c : kGpioControls)
                 expected << QStringLiteral("gpioRow") + pin + u'/' + c;
         }
-        expected << "irRow/irSend" << "irRow/irCode" << "hostBox";
+        expected << "irRow/irSend"
+                 << "irRow/irCode"
+                 << "hostBox";
 
         m_form->host->setFocus(Qt::TabFocusReason);
         QStringList forward = {focused()};
@@ -76,12 +78,18 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("hidden");
-        QTest::newRow("Команды") << 0 << "commandsPage" << "remotePage";
-        QTest::newRow("Пульт") << 1 << "remotePage" << "commandsPage";
-        QTest::newRow("Плата") << 2 << "boardPage" << "commandsPage";
-        QTest::newRow("Журнал") << 3 << "logPage" << "boardPage";
-        QTest::newRow("График") << 4 << "graphPage" << "logPage";
-        QTest::newRow("Сеть") << 5 << "networkPage" << "graphPage";
+        QTest::newRow("Команды") << 0 << "commandsPage"
+                                 << "remotePage";
+        QTest::newRow("Пульт") << 1 << "remotePage"
+                               << "commandsPage";
+        QTest::newRow("Плата") << 2 << "boardPage"
+                               << "commandsPage";
+        QTest::newRow("Журнал") << 3 << "logPage"
+                                << "boardPage";
+        QTest::newRow("График") << 4 << "graphPage"
+                                << "logPage";
+        QTest::newRow("Сеть") << 5 << "networkPage"
+                              << "graphPage";
     }
 
     void tabVisitsOnlyThePageOnTop()
@@ -114,8 +122,7 @@ private slots:
                 break;
         }
         QCOMPARE(visited, reachable);
-        QVERIFY(std::any_of(visited.cbegin(), visited.cend(),
-                            [&](QWidget *w) { return shownPage->isAncestorOf(w); }));
+        QVERIFY(std::any_of(visited.cbegin(), visited.cend(), [&](QWidget *w) { return shownPage->isAncestorOf(w); }));
     }
 
     void spareKeysMoveTheFocus_data()
@@ -249,7 +256,8 @@ private slots:
         QCOMPARE(focused(), QStringLiteral("functionName"));
         turn(Qt::ControlModifier | Qt::ShiftModifier);
         turn(Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY2(m_form->find<QWidget>("commandsPage")->isAncestorOf(QApplication::focusWidget()), qPrintable(focused()));
+        QVERIFY2(m_form->find<QWidget>("commandsPage")->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(focused()));
     }
 
     // On the pages of lists and views, a view keeps the arrows it declines at
@@ -270,8 +278,8 @@ private slots:
         QWidget *w = m_form->find<QWidget>(view);
         QVERIFY(w && w->isVisible());
         w->setFocus(Qt::TabFocusReason);
-        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Left,
-                            Qt::Key_PageUp}) {
+        for (Qt::Key key :
+             {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Left, Qt::Key_PageUp}) {
             QTest::keyClick(QApplication::focusWidget(), key);
             QCOMPARE(focused(), view);
         }

@@ -80,7 +80,7 @@ private slots:
 
         held.release();
         QVERIFY(w.settle());
-        QCOMPARE(targets(server), (QStringList{"/digital/13/1", "/digital/4/0", "/digital/5"}));
+        QCOMPARE(targets(server), (QStringList {"/digital/13/1", "/digital/4/0", "/digital/5"}));
         QCOMPARE(w.url->text(), QString::fromLatin1(server.baseUrl() + "/digital/5"));
         QCOMPARE(w.reply->text(), QStringLiteral("/digital/5"));
     }
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(w.url->text(), typed);
         held.release();
         QVERIFY(w.settle());
-        QCOMPARE(targets(server), (QStringList{"/digital/13/1", "/digital/2"}));
+        QCOMPARE(targets(server), (QStringList {"/digital/13/1", "/digital/2"}));
         QCOMPARE(w.url->text(), typed);
         QCOMPARE(w.reply->text(), QStringLiteral("/digital/2"));
     }
@@ -124,7 +124,7 @@ private slots:
         QTest::mouseClick(w.rowButton("gpioRow5", "read"), Qt::LeftButton);
         QTest::mouseClick(w.rowButton("gpioRow4", "read"), Qt::LeftButton);
         QVERIFY(w.settle());
-        QCOMPARE(saidAsTheyWent, (QStringList{QString(), QString()}));
+        QCOMPARE(saidAsTheyWent, (QStringList {QString(), QString()}));
         QCOMPARE(status->said(), QString());
         held.hold();
 
@@ -182,7 +182,7 @@ private slots:
         // The next action goes out at once.
         QTest::mouseClick(w.rowButton("gpioRow5", "read"), Qt::LeftButton);
         QVERIFY(w.settle());
-        QCOMPARE(targets(server), (QStringList{"/digital/13/1", "/digital/5"}));
+        QCOMPARE(targets(server), (QStringList {"/digital/13/1", "/digital/5"}));
         QCOMPARE(w.reply->text(), QStringLiteral("/digital/5"));
         held.release();
     }
@@ -195,9 +195,9 @@ private slots:
         w.pointAt(server.port());
         QTest::mouseClick(w.rowButton("gpioRow13", "write1"), Qt::LeftButton);
         QTRY_COMPARE(server.requestCount(), 1);
-        QMetaObject::invokeMethod(w.reply, [&w] {
-            emit w.reply->customContextMenuRequested(w.reply->rect().center());
-        }, Qt::DirectConnection);
+        QMetaObject::invokeMethod(
+            w.reply, [&w] { emit w.reply->customContextMenuRequested(w.reply->rect().center()); },
+            Qt::DirectConnection);
         QMenu *menu = nullptr;
         QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
         QAction *stop = menu->findChild<QAction *>(QStringLiteral("stopRequests"));

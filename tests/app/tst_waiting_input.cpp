@@ -68,8 +68,9 @@ private slots:
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), clickOn(write0) + clickOn(read)), 0);
         QTRY_COMPARE(w.window->requests()->waiting(), 2);
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                   clickOn(w.host) + QStringList{QStringLiteral("key"), QStringLiteral("End"),
-                                                                 QStringLiteral("type"), QStringLiteral("9")}),
+                                   clickOn(w.host)
+                                       + QStringList {QStringLiteral("key"), QStringLiteral("End"),
+                                                      QStringLiteral("type"), QStringLiteral("9")}),
                  0);
         QTRY_COMPARE(w.host->text(), QStringLiteral("127.0.0.19"));
         QCOMPARE(server.requestCount(), 1);
@@ -86,8 +87,8 @@ private slots:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("wmctrl -c") << "wmctrl" << QStringList{QStringLiteral("-c"), QStringLiteral("Korvane")};
-        QTest::newRow("Alt+F4") << "xdotool" << QStringList{QStringLiteral("key"), QStringLiteral("alt+F4")};
+        QTest::newRow("wmctrl -c") << "wmctrl" << QStringList {QStringLiteral("-c"), QStringLiteral("Korvane")};
+        QTest::newRow("Alt+F4") << "xdotool" << QStringList {QStringLiteral("key"), QStringLiteral("alt+F4")};
     }
 
     void closingThroughTheWindowManagerDuringAWait()

@@ -32,8 +32,7 @@ public:
     explicit SimulatedBoard(const QStringList &args)
     {
         m_process.start(QStringLiteral(KORVANE_BOARD_EXE), args);
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-        }
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) { }
         const QByteArray first = m_process.readLine().trimmed();
         where = first.startsWith("Listening on ") ? QString::fromLatin1(first.mid(13)) : QString();
     }
@@ -66,10 +65,10 @@ class ScriptedBoard
 public:
     struct Answer {
         QByteArray bytes;
-        int piece = 0;           // written this many bytes at a time; 0: at once
-        std::chrono::milliseconds gap{0}; // between pieces
-        bool hangUp = false;     // then, after one more gap, the line goes, as a cable pulled
-        std::chrono::milliseconds delay{0}; // before the first piece
+        int piece = 0;                       // written this many bytes at a time; 0: at once
+        std::chrono::milliseconds gap {0};   // between pieces
+        bool hangUp = false;                 // then, after one more gap, the line goes, as a cable pulled
+        std::chrono::milliseconds delay {0}; // before the first piece
     };
     using Script = std::function<Answer(const QByteArray &arrived)>;
 
@@ -78,11 +77,13 @@ public:
     // The record for CR alone (a client waking the board), nothing else.
     static Answer recordOnly(const QByteArray &arrived)
     {
-        return arrived.startsWith('\r') ? Answer{kRecord} : Answer{};
+        return arrived.startsWith('\r') ? Answer {kRecord} : Answer {};
     }
-    static inline const QByteArray kRecord = R"({"variables": {}, "id": "1", "name": "aRest", "connected": true})" "\r\n";
+    static inline const QByteArray kRecord = R"({"variables": {}, "id": "1", "name": "aRest", "connected": true})"
+                                             "\r\n";
 
-    explicit ScriptedBoard(Script script) : m_script(std::move(script))
+    explicit ScriptedBoard(Script script)
+        : m_script(std::move(script))
     {
         m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (m_master < 0 || ::grantpt(m_master) < 0 || ::unlockpt(m_master) < 0)
@@ -90,7 +91,7 @@ public:
         path = QString::fromLatin1(::ptsname(m_master));
         ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
         // Raw, as a board's port is; the client sets its own end so too.
-        termios mode{};
+        termios mode {};
         if (::tcgetattr(m_master, &mode) == 0) {
             ::cfmakeraw(&mode);
             ::tcsetattr(m_master, TCSANOW, &mode);
@@ -121,7 +122,7 @@ private:
     void run()
     {
         while (!m_stop) {
-            pollfd p{m_master, POLLIN, 0};
+            pollfd p {m_master, POLLIN, 0};
             if (::poll(&p, 1, 10) != 1)
                 continue;
             if (!(p.revents & POLLIN)) {
@@ -155,7 +156,7 @@ private:
         for (qsizetype at = 0; at < answer.bytes.size() && !m_stop;) {
             const qsizetype end = std::min(answer.bytes.size(), at + step);
             while (at < end && !m_stop) {
-                pollfd p{m_master, POLLOUT, 0};
+                pollfd p {m_master, POLLOUT, 0};
                 if (::poll(&p, 1, 10) != 1)
                     continue;
                 const ssize_t n = ::write(m_master, answer.bytes.constData() + at, size_t(end - at));
@@ -170,7 +171,7 @@ private:
     Script m_script;
     int m_master = -1;
     std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop {false};
     mutable std::mutex m_mutex;
     QList<QByteArray> m_arrived;
 };

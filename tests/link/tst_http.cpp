@@ -78,15 +78,18 @@ bool readRequest(int fd)
 class RawServer
 {
 public:
-    explicit RawServer(TcpListener::Loopback family, std::function<void(int fd)> handler = {},
-                       bool accepting = true, int backlog = 16)
+    explicit RawServer(TcpListener::Loopback family, std::function<void(int fd)> handler = {}, bool accepting = true,
+                       int backlog = 16)
         : m_listener(TcpListener::loopback(family, backlog))
         , m_handler(std::move(handler))
     {
         if (accepting)
             start();
     }
-    void start() { m_thread = std::thread([this] { serve(); }); }
+    void start()
+    {
+        m_thread = std::thread([this] { serve(); });
+    }
     ~RawServer()
     {
         m_wake.wake();
@@ -112,7 +115,7 @@ private:
     TcpListener m_listener;
     std::function<void(int fd)> m_handler;
     WakePipe m_wake;
-    std::atomic<int> m_connections{0};
+    std::atomic<int> m_connections {0};
     std::thread m_thread;
 };
 
@@ -125,8 +128,7 @@ public:
             std::this_thread::sleep_for(delay);
             cancel.cancel();
         })
-    {
-    }
+    { }
     ~CancelLater() { m_thread.join(); }
 
 private:
@@ -144,9 +146,9 @@ public:
             state->asked.push_back(name);
             state->changed.notify_all();
             state->changed.wait(lock, [&] { return state->open; });
-            in_addr a{};
+            in_addr a {};
             a.s_addr = htonl(INADDR_LOOPBACK);
-            return std::vector<IpAddress>{IpAddress::ipv4(a)};
+            return std::vector<IpAddress> {IpAddress::ipv4(a)};
         };
     }
     void open()
@@ -302,8 +304,9 @@ private slots:
             if (req.target == "/b")
                 TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\nb");
             else
-                TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: " + location
-                                                 + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                TestHttpServer::writeAll(fd,
+                                         "HTTP/1.1 302 Found\r\nLocation: " + location
+                                             + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         });
         Http::Result r = Http::get(url(server, "/a"), shortTimeouts());
         QVERIFY(r.opened);
@@ -336,7 +339,8 @@ private slots:
         file.flush();
         TestHttpServer server;
         const QString prefix = scheme.isEmpty() ? QString() : scheme + "://";
-        for (const QString &target : {prefix + file.fileName(), prefix + "127.0.0.1:" + QString::number(server.port()) + "/"}) {
+        for (const QString &target :
+             {prefix + file.fileName(), prefix + "127.0.0.1:" + QString::number(server.port()) + "/"}) {
             const Http::Result r = Http::get(target, shortTimeouts());
             QVERIFY2(!r.opened, qPrintable(target));
             QVERIFY(r.body.isEmpty());
@@ -462,16 +466,16 @@ private slots:
                 TestHttpServer::repeatUntilClosed(fd, "X", 50ms);
         }) << false << QByteArray();
         const QByteArray silent = m_silent->baseUrl() + "/x";
-        QTest::newRow("redirect to a server that never answers")
-            << Handler([silent](int fd, const TestHttpServer::Request &) {
-                   TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: " + silent
-                                                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-               })
-            << false << QByteArray();
+        QTest::newRow("redirect to a server that never answers") << Handler([silent](int fd,
+                                                                                     const TestHttpServer::Request &) {
+            TestHttpServer::writeAll(
+                fd, "HTTP/1.1 302 Found\r\nLocation: " + silent + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        }) << false << QByteArray();
         QTest::newRow("redirect to the same server, which then falls silent")
             << Handler([](int fd, const TestHttpServer::Request &req) {
                    if (req.target != "/silent")
-                       TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
+                       TestHttpServer::writeAll(fd,
+                                                "HTTP/1.1 302 Found\r\nLocation: /silent\r\nContent-Length: 0\r\n\r\n");
                    TestHttpServer::readUntilClosed(fd); // the redirect's request comes on this same connection
                })
             << false << QByteArray();
@@ -493,17 +497,17 @@ private slots:
         QTest::newRow("a head that ends \\r\\r\\n, then silence")
             << answer("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\r\n", true) << true << QByteArray();
         QTest::newRow("a Location of \\v is none")
-            << answer("HTTP/1.1 302 Found\r\nLocation: \v\r\nContent-Length: 4\r\n\r\nhere") << true << QByteArray("here");
+            << answer("HTTP/1.1 302 Found\r\nLocation: \v\r\nContent-Length: 4\r\n\r\nhere") << true
+            << QByteArray("here");
         QTest::newRow("a Location of \\f is none")
-            << answer("HTTP/1.1 302 Found\r\nLocation:\f\r\nContent-Length: 4\r\n\r\nhere") << true << QByteArray("here");
-        QTest::newRow("a Location's leading \\v is space")
-            << Handler([](int fd, const TestHttpServer::Request &req) {
-                   TestHttpServer::writeAll(fd, req.target == "/b"
-                                                    ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb")
-                                                    : QByteArray("HTTP/1.1 302 Found\r\nLocation: \v\f/b\v\r\n"
-                                                                 "Content-Length: 0\r\nConnection: close\r\n\r\n"));
-               })
-            << true << QByteArray("b");
+            << answer("HTTP/1.1 302 Found\r\nLocation:\f\r\nContent-Length: 4\r\n\r\nhere") << true
+            << QByteArray("here");
+        QTest::newRow("a Location's leading \\v is space") << Handler([](int fd, const TestHttpServer::Request &req) {
+            TestHttpServer::writeAll(fd,
+                                     req.target == "/b" ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb")
+                                                        : QByteArray("HTTP/1.1 302 Found\r\nLocation: \v\f/b\v\r\n"
+                                                                     "Content-Length: 0\r\nConnection: close\r\n\r\n"));
+        }) << true << QByteArray("b");
         QTest::newRow("a redirect to ftp is not followed")
             << answer("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 4\r\n\r\nhere") << true
             << QByteArray("here");
@@ -513,22 +517,20 @@ private slots:
         QTest::newRow("a head closed without its blank line")
             << answer("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n") << true << QByteArray();
         QTest::newRow("the status line alone, then close") << answer("HTTP/1.1 200 OK\r\n") << true << QByteArray();
-        QTest::newRow("the first Location with a value counts")
-            << Handler([](int fd, const TestHttpServer::Request &req) {
-                   TestHttpServer::writeAll(fd, req.target == "/b"
-                                                    ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb")
-                                                    : QByteArray("HTTP/1.1 302 Found\r\nLocation: \t\r\nLOCATION: /b\r\n"
-                                                                 "Location: /c\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved"));
-               })
-            << true << QByteArray("b");
-        QTest::newRow("an empty body after a redirect")
-            << Handler([](int fd, const TestHttpServer::Request &req) {
-                   TestHttpServer::writeAll(fd, req.target == "/b"
-                                                    ? QByteArray("HTTP/1.1 204 No Content\r\n\r\n")
-                                                    : QByteArray("HTTP/1.1 301 Moved\r\nlocation: /b\r\n"
-                                                                 "Content-Length: 5\r\n\r\nmoved"));
-               })
-            << true << QByteArray();
+        QTest::newRow("the first Location with a value counts") << Handler([](int fd,
+                                                                              const TestHttpServer::Request &req) {
+            TestHttpServer::writeAll(
+                fd,
+                req.target == "/b" ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb")
+                                   : QByteArray("HTTP/1.1 302 Found\r\nLocation: \t\r\nLOCATION: /b\r\n"
+                                                "Location: /c\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved"));
+        }) << true << QByteArray("b");
+        QTest::newRow("an empty body after a redirect") << Handler([](int fd, const TestHttpServer::Request &req) {
+            TestHttpServer::writeAll(fd,
+                                     req.target == "/b" ? QByteArray("HTTP/1.1 204 No Content\r\n\r\n")
+                                                        : QByteArray("HTTP/1.1 301 Moved\r\nlocation: /b\r\n"
+                                                                     "Content-Length: 5\r\n\r\nmoved"));
+        }) << true << QByteArray();
     }
     void onlyTheFinalHeadOpensTheExchange()
     {
@@ -621,9 +623,8 @@ private slots:
     void aCancelEndsAnyWaitAtOnce_data()
     {
         QTest::addColumn<Handler>("handler");
-        QTest::newRow("a silent board") << Handler([](int fd, const TestHttpServer::Request &) {
-            TestHttpServer::readUntilClosed(fd);
-        });
+        QTest::newRow("a silent board") << Handler(
+            [](int fd, const TestHttpServer::Request &) { TestHttpServer::readUntilClosed(fd); });
         QTest::newRow("a dribbling head") << Handler([](int fd, const TestHttpServer::Request &) {
             if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
                 TestHttpServer::repeatUntilClosed(fd, "X", 100ms);
@@ -718,7 +719,7 @@ private slots:
         QVERIFY(names.busy());
         a = names.find("other.test", 100ms);
         QCOMPARE(a.outcome, NameLookup::Outcome::TimedOut);
-        QCOMPARE(gate.asked(), std::vector<std::string>{"board.test"}); // the other was never asked
+        QCOMPARE(gate.asked(), std::vector<std::string> {"board.test"}); // the other was never asked
 
         Cancel cancel;
         qint64 ms = 0;
@@ -757,29 +758,36 @@ private slots:
         QTest::newRow("whole") << none << QString() << Http::Failure::None << true << 200L << QString();
         QTest::newRow("404 is a reply") << Handler([](int fd, const TestHttpServer::Request &) {
             TestHttpServer::writeAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\nConnection: close\r\n\r\nno");
-        }) << QString() << Http::Failure::None << true << 404L << QString();
+        }) << QString() << Http::Failure::None
+                                        << true << 404L << QString();
         QTest::newRow("refused") << none << refused << Http::Failure::Refused << false << 0L << "соединение отклонено";
-        QTest::newRow("not http") << none << "ftp://127.0.0.1/" << Http::Failure::BadUrl << false << 0L << "не отправлен: адрес не http:// и не https://";
-        QTest::newRow("silent") << Handler([](int fd, const TestHttpServer::Request &) {
-            TestHttpServer::readUntilClosed(fd);
-        }) << QString() << Http::Failure::Stalled << false << 0L << "нет данных 1 с";
+        QTest::newRow("not http") << none << "ftp://127.0.0.1/" << Http::Failure::BadUrl << false << 0L
+                                  << "не отправлен: адрес не http:// и не https://";
+        QTest::newRow("silent") << Handler(
+            [](int fd, const TestHttpServer::Request &) { TestHttpServer::readUntilClosed(fd); })
+                                << QString() << Http::Failure::Stalled << false << 0L << "нет данных 1 с";
         QTest::newRow("body stops") << Handler([](int fd, const TestHttpServer::Request &) {
             if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab"))
                 TestHttpServer::readUntilClosed(fd);
-        }) << QString() << Http::Failure::Stalled << true << 200L << "нет данных 1 с";
+        }) << QString() << Http::Failure::Stalled
+                                    << true << 200L << "нет данных 1 с";
         QTest::newRow("total") << Handler([](int fd, const TestHttpServer::Request &) {
             if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"))
                 TestHttpServer::repeatUntilClosed(fd, "d", 100ms);
-        }) << QString() << Http::Failure::TotalTimeout << true << 200L << "превышено время 3 с";
-        QTest::newRow("garbage") << Handler([](int fd, const TestHttpServer::Request &) {
-            TestHttpServer::writeAll(fd, "garbage\r\n\r\n");
-        }) << QString() << Http::Failure::Protocol << false << 0L << "ошибка протокола";
+        }) << QString() << Http::Failure::TotalTimeout
+                               << true << 200L << "превышено время 3 с";
+        QTest::newRow("garbage") << Handler(
+            [](int fd, const TestHttpServer::Request &) { TestHttpServer::writeAll(fd, "garbage\r\n\r\n"); })
+                                 << QString() << Http::Failure::Protocol << false << 0L << "ошибка протокола";
         QTest::newRow("body shorter than announced") << Handler([](int fd, const TestHttpServer::Request &) {
             TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nab");
-        }) << QString() << Http::Failure::Protocol << true << 200L << "ошибка протокола";
+        }) << QString() << Http::Failure::Protocol << true
+                                                     << 200L << "ошибка протокола";
         QTest::newRow("redirect loop") << Handler([](int fd, const TestHttpServer::Request &) {
-            TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        }) << QString() << Http::Failure::Protocol << false << 302L << "ошибка протокола";
+            TestHttpServer::writeAll(
+                fd, "HTTP/1.1 302 Found\r\nLocation: /\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        }) << QString() << Http::Failure::Protocol
+                                       << false << 302L << "ошибка протокола";
     }
     void theResultSaysWhy()
     {
@@ -857,27 +865,30 @@ private slots:
 #ifdef _WIN32
         QSKIP("a full queue refuses at once on Windows");
 #endif
-        std::atomic<bool> filled{false};
+        std::atomic<bool> filled {false};
         std::optional<RawServer> board;
         UniqueFd filler;
         try {
-            board.emplace(TcpListener::Loopback::V6, [&](int fd) {
-                if (!filled.exchange(false)) {
-                    if (!readRequest(fd))
-                        return;
-                    const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-                    for (qsizetype i = 0; i < 20; ++i) {
-                        if (!TestHttpServer::writeAll(fd, reply.mid(i, 1)))
+            board.emplace(
+                TcpListener::Loopback::V6,
+                [&](int fd) {
+                    if (!filled.exchange(false)) {
+                        if (!readRequest(fd))
                             return;
-                        std::this_thread::sleep_for(300ms);
+                        const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+                        for (qsizetype i = 0; i < 20; ++i) {
+                            if (!TestHttpServer::writeAll(fd, reply.mid(i, 1)))
+                                return;
+                            std::this_thread::sleep_for(300ms);
+                        }
+                        TestHttpServer::writeAll(fd, reply.mid(20));
+                        ::shutdown(fd, SHUT_WR);
+                        TestHttpServer::readUntilClosed(fd, 2s);
+                        return;
                     }
-                    TestHttpServer::writeAll(fd, reply.mid(20));
-                    ::shutdown(fd, SHUT_WR);
-                    TestHttpServer::readUntilClosed(fd, 2s);
-                    return;
-                }
-                // The filler: its place in the queue held the board's first SYN back.
-            }, false, 0);
+                    // The filler: its place in the queue held the board's first SYN back.
+                },
+                false, 0);
         } catch (const std::system_error &) {
             QSKIP("no IPv6 loopback here");
         }
@@ -893,9 +904,9 @@ private slots:
         });
 
         NameLookup names([](const std::string &) {
-            in_addr v4{};
+            in_addr v4 {};
             v4.s_addr = htonl(INADDR_LOOPBACK);
-            return std::vector<IpAddress>{IpAddress::ipv6(in6addr_loopback), IpAddress::ipv4(v4)};
+            return std::vector<IpAddress> {IpAddress::ipv6(in6addr_loopback), IpAddress::ipv4(v4)};
         });
         Http::Options o = shortTimeouts();
         o.stallTimeout = 2s; // no head line comes whole within 2 s; the head takes 6 s in all
@@ -921,9 +932,9 @@ private slots:
         NameLookup names([&](const std::string &name) {
             const std::lock_guard lock(mutex);
             asked.push_back(name);
-            in_addr v4{};
+            in_addr v4 {};
             v4.s_addr = htonl(INADDR_LOOPBACK);
-            return name == "proxy.test" ? std::vector<IpAddress>{IpAddress::ipv4(v4)} : std::vector<IpAddress>{};
+            return name == "proxy.test" ? std::vector<IpAddress> {IpAddress::ipv4(v4)} : std::vector<IpAddress> {};
         });
         Http::Options o = shortTimeouts();
         o.names = &names;
@@ -934,7 +945,7 @@ private slots:
         QVERIFY(r.opened);
         QCOMPARE(r.body, QByteArray("via proxy"));
         QCOMPARE(proxy.lastRequest().target, QByteArray("http://board.invalid:8080/digital/4"));
-        QCOMPARE(asked, std::vector<std::string>{"proxy.test"});
+        QCOMPARE(asked, std::vector<std::string> {"proxy.test"});
     }
 #endif
 
@@ -947,8 +958,9 @@ private slots:
             if (req.target.startsWith("/r/"))
                 TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\nr");
             else
-                TestHttpServer::writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /r/../x/./y\r\nContent-Length: 0\r\n"
-                                             "Connection: close\r\n\r\n");
+                TestHttpServer::writeAll(fd,
+                                         "HTTP/1.1 302 Found\r\nLocation: /r/../x/./y\r\nContent-Length: 0\r\n"
+                                         "Connection: close\r\n\r\n");
         });
         const Http::Result r = Http::get(url(server, "/a/../b/./c/.."), shortTimeouts());
         QVERIFY(r.opened);
@@ -969,7 +981,7 @@ private slots:
     {
         QFETCH(qsizetype, limit);
         TestHttpServer server;
-        std::atomic<qint64> sent{0};
+        std::atomic<qint64> sent {0};
         server.setHandler([&](int fd, const TestHttpServer::Request &) {
             if (!TestHttpServer::writeAll(fd, kOpenEndedHead))
                 return;
@@ -987,7 +999,8 @@ private slots:
         QCOMPARE(r.body.size(), limit);
         QTRY_VERIFY(server.requestCount() == 1 && sent > 0);
         // Reading on for the 5 s limit would take gigabytes.
-        QTRY_VERIFY2_WITH_TIMEOUT(sent.load() < limit + qint64(64) * 1024 * 1024, qPrintable(QString::number(sent.load())), 1000);
+        QTRY_VERIFY2_WITH_TIMEOUT(sent.load() < limit + qint64(64) * 1024 * 1024,
+                                  qPrintable(QString::number(sent.load())), 1000);
     }
 
     // An option the road's safety or limits rest on that libcurl will not

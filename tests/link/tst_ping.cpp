@@ -42,8 +42,8 @@ public:
     }
 
 private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2]{};
+    __user_cap_header_struct m_header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] {};
     bool m_dropped = false;
 };
 
@@ -121,11 +121,11 @@ private slots:
             Echo echo(in_addr, int, std::chrono::microseconds) override { return Echo::NoSocket; }
         } echoer;
         static QStringList warnings;
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-                if (type == QtWarningMsg && qstrcmp(context.category, "korvane.board") == 0)
-                    warnings << text;
-            });
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+                  if (type == QtWarningMsg && qstrcmp(context.category, "korvane.board") == 0)
+                      warnings << text;
+              });
         for (int i = 0; i < 3; ++i) {
             const LinkProbe::Result r = LinkProbe::run(echoer, QStringLiteral("127.0.0.1"), {});
             QCOMPARE(r.echo, IcmpEchoer::Echo::NoSocket);
@@ -141,8 +141,8 @@ private slots:
         QTest::addColumn<IcmpSockets>("sockets");
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("lookups");
-        const std::pair<const char *, IcmpSockets> kinds[] = {
-            {"any", IcmpSockets::Any}, {"datagram", IcmpSockets::DatagramOnly}, {"raw", IcmpSockets::RawOnly}};
+        const std::pair<const char *, IcmpSockets> kinds[]
+            = {{"any", IcmpSockets::Any}, {"datagram", IcmpSockets::DatagramOnly}, {"raw", IcmpSockets::RawOnly}};
         for (const auto &[kind, sockets] : kinds) {
             QTest::addRow("%s, dotted", kind) << sockets << "127.0.0.1" << 0;
             QTest::addRow("%s, short dotted", kind) << sockets << "127.1" << 0;
@@ -235,9 +235,11 @@ private slots:
         QTest::addColumn<bool>("loopbackUp");
         QTest::addColumn<bool>("echoIgnored");
         QTest::addColumn<IcmpEchoer::Echo>("why");
-        QTest::newRow("datagram, cannot send") << IcmpSockets::DatagramOnly << false << false << IcmpEchoer::Echo::SendFailed;
+        QTest::newRow("datagram, cannot send")
+            << IcmpSockets::DatagramOnly << false << false << IcmpEchoer::Echo::SendFailed;
         QTest::newRow("raw, cannot send") << IcmpSockets::RawOnly << false << false << IcmpEchoer::Echo::SendFailed;
-        QTest::newRow("datagram, host silent") << IcmpSockets::DatagramOnly << true << true << IcmpEchoer::Echo::TimedOut;
+        QTest::newRow("datagram, host silent")
+            << IcmpSockets::DatagramOnly << true << true << IcmpEchoer::Echo::TimedOut;
         QTest::newRow("raw, host silent") << IcmpSockets::RawOnly << true << true << IcmpEchoer::Echo::TimedOut;
     }
     void unansweredEchoFails()
@@ -252,7 +254,7 @@ private slots:
         QCOMPARE(probe.failures, 1);
         QCOMPARE(probe.successes, 0);
         QCOMPARE(probe.echoer->echoes, 1);
-        in_addr loopback{};
+        in_addr loopback {};
         loopback.s_addr = htonl(INADDR_LOOPBACK);
         QCOMPARE(probe.echoer->echo(loopback, 1, 1ms), why);
     }
@@ -284,9 +286,10 @@ private slots:
         QCOMPARE(probe.successes, answered ? 1 : 0);
         QCOMPARE(probe.failures, answered ? 0 : 1);
         // No socket of any allowed kind: what the log says once.
-        in_addr loopback{};
+        in_addr loopback {};
         loopback.s_addr = htonl(INADDR_LOOPBACK);
-        QCOMPARE(probe.echoer->echo(loopback, 1, 100ms), answered ? IcmpEchoer::Echo::Answered : IcmpEchoer::Echo::NoSocket);
+        QCOMPARE(probe.echoer->echo(loopback, 1, 100ms),
+                 answered ? IcmpEchoer::Echo::Answered : IcmpEchoer::Echo::NoSocket);
     }
 
     void probesLeaveNoDescriptors_data()

@@ -13,12 +13,12 @@ namespace {
 using Packet = std::vector<std::uint8_t>;
 using Type = IcmpSocket::Type;
 
-constexpr IcmpPacket::Echo kOurs{0x1234, 0x0042};
+constexpr IcmpPacket::Echo kOurs {0x1234, 0x0042};
 
 // Only bytes here; nothing is sent.
 in_addr address(const char *dotted)
 {
-    in_addr a{};
+    in_addr a {};
     ::inet_aton(dotted, &a);
     return a;
 }
@@ -91,10 +91,10 @@ private slots:
     {
         QTest::addColumn<Packet>("data");
         QTest::addColumn<int>("sum");
-        QTest::newRow("RFC 1071 example") << Packet{0x00, 0x01, 0xF2, 0x03, 0xF4, 0xF5, 0xF6, 0xF7} << 0x220D;
-        QTest::newRow("odd length pads on the right") << Packet{0x01} << 0xFEFF;
-        QTest::newRow("carry folds back in") << Packet{0xFF, 0xFF, 0x00, 0x02} << 0xFFFD;
-        QTest::newRow("empty") << Packet{} << 0xFFFF;
+        QTest::newRow("RFC 1071 example") << Packet {0x00, 0x01, 0xF2, 0x03, 0xF4, 0xF5, 0xF6, 0xF7} << 0x220D;
+        QTest::newRow("odd length pads on the right") << Packet {0x01} << 0xFEFF;
+        QTest::newRow("carry folds back in") << Packet {0xFF, 0xFF, 0x00, 0x02} << 0xFFFD;
+        QTest::newRow("empty") << Packet {} << 0xFFFF;
     }
     void checksum()
     {
@@ -132,10 +132,10 @@ private slots:
         QTest::addColumn<in_addr>("from"); // the source the socket reports
         QTest::addColumn<bool>("answers");
         const Packet reply = message(ICMP_ECHOREPLY, kOurs.id, kOurs.seq);
-        const auto echoTo = [](in_addr to, std::uint16_t seq = kOurs.seq, int words = 5,
-                               std::uint8_t protocol = IPPROTO_ICMP) {
-            return datagram(message(ICMP_ECHO, kOurs.id, seq), words, protocol, 4, kUs, to);
-        };
+        const auto echoTo
+            = [](in_addr to, std::uint16_t seq = kOurs.seq, int words = 5, std::uint8_t protocol = IPPROTO_ICMP) {
+                  return datagram(message(ICMP_ECHO, kOurs.id, seq), words, protocol, 4, kUs, to);
+              };
         const Packet ourEcho = echoTo(kProbed);
         const Packet quoted = truncated(ourEcho, 20 + 8);
         // What a router on the way sends back about `offending`.
@@ -147,22 +147,24 @@ private slots:
         QTest::newRow("raw reply behind IP options") << Type::Raw << datagram(reply, 7) << kProbed << true;
         QTest::newRow("raw reply, other sequence")
             << Type::Raw << datagram(message(ICMP_ECHOREPLY, kOurs.id, 7)) << kProbed << false;
-        QTest::newRow("raw reply, other id") << Type::Raw << datagram(message(ICMP_ECHOREPLY, 7, kOurs.seq)) << kProbed
-                                             << false;
+        QTest::newRow("raw reply, other id")
+            << Type::Raw << datagram(message(ICMP_ECHOREPLY, 7, kOurs.seq)) << kProbed << false;
         QTest::newRow("raw reply from another host")
             << Type::Raw << datagram(reply, 5, IPPROTO_ICMP, 4, kOther) << kOther << false;
         QTest::newRow("raw reply, header from another host")
             << Type::Raw << datagram(reply, 5, IPPROTO_ICMP, 4, kOther) << kProbed << false;
         QTest::newRow("raw reply, sender another host") << Type::Raw << datagram(reply) << kOther << false;
         QTest::newRow("raw, our own request") << Type::Raw << ourEcho << kUs << false;
-        QTest::newRow("raw, cut inside ICMP header") << Type::Raw << truncated(datagram(reply), 20 + 6) << kProbed << false;
+        QTest::newRow("raw, cut inside ICMP header")
+            << Type::Raw << truncated(datagram(reply), 20 + 6) << kProbed << false;
         QTest::newRow("raw, header length past the end")
             << Type::Raw << truncated(datagram(reply, 15), 40) << kProbed << false;
         QTest::newRow("raw, not IPv4") << Type::Raw << datagram(reply, 5, IPPROTO_ICMP, 6) << kProbed << false;
         QTest::newRow("raw, not ICMP") << Type::Raw << datagram(reply, 5, IPPROTO_UDP) << kProbed << false;
         QTest::newRow("unreachable from a router, quoting ours")
             << Type::Raw << error(ICMP_DEST_UNREACH, quoted) << kRouter << true;
-        QTest::newRow("time exceeded quoting ours") << Type::Raw << error(ICMP_TIME_EXCEEDED, ourEcho) << kRouter << true;
+        QTest::newRow("time exceeded quoting ours")
+            << Type::Raw << error(ICMP_TIME_EXCEEDED, ourEcho) << kRouter << true;
         QTest::newRow("error quoting ours behind options")
             << Type::Raw << error(ICMP_PARAMETERPROB, echoTo(kProbed, kOurs.seq, 6)) << kRouter << true;
         QTest::newRow("error quoting our echo to another host")
@@ -184,8 +186,8 @@ private slots:
         QTest::newRow("datagram reply, other sequence")
             << Type::Datagram << message(ICMP_ECHOREPLY, kOurs.id, 7) << kProbed << false;
         QTest::newRow("datagram reply from another host") << Type::Datagram << reply << kOther << false;
-        QTest::newRow("datagram, a request") << Type::Datagram << message(ICMP_ECHO, kOurs.id, kOurs.seq) << kProbed
-                                             << false;
+        QTest::newRow("datagram, a request")
+            << Type::Datagram << message(ICMP_ECHO, kOurs.id, kOurs.seq) << kProbed << false;
         QTest::newRow("datagram, short") << Type::Datagram << truncated(reply, 7) << kProbed << false;
         QTest::newRow("no socket") << Type::None << reply << kProbed << false;
     }

@@ -58,7 +58,7 @@ Packet forge(Forged kind, const Packet &request)
             put16(quoted, ihl + 6, std::uint16_t(((quoted[ihl + 6] << 8) | quoted[ihl + 7]) + 1));
         if (kind == Forged::UnreachableForOtherHost)
             quoted[19] = 3; // destination 127.0.0.3
-        Packet error{ICMP_DEST_UNREACH, ICMP_HOST_UNREACH, 0, 0, 0, 0, 0, 0};
+        Packet error {ICMP_DEST_UNREACH, ICMP_HOST_UNREACH, 0, 0, 0, 0, 0, 0};
         error.insert(error.end(), quoted.begin(), quoted.end());
         seal(error);
         return error;
@@ -85,7 +85,7 @@ public:
         , m_other(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP))
     {
         // Bound, a raw socket sends from that address: all of 127/8 is this machine's.
-        sockaddr_in other{};
+        sockaddr_in other {};
         other.sin_family = AF_INET;
         other.sin_addr.s_addr = htonl(0x7F000002);
         if (m_other >= 0 && ::bind(m_other, reinterpret_cast<const sockaddr *>(&other), sizeof other) != 0) {
@@ -111,7 +111,7 @@ private:
     {
         std::vector<Packet> requests;
         while (int(requests.size()) < answerAt) {
-            pollfd ready{m_fd, POLLIN, 0};
+            pollfd ready {m_fd, POLLIN, 0};
             if (::poll(&ready, 1, 5000) <= 0)
                 return; // the test has failed already; don't hang it
             Packet p(2048);
@@ -120,12 +120,13 @@ private:
             if (got > 0 && std::size_t(got) > ihl && p[ihl] == ICMP_ECHO)
                 requests.emplace_back(p.begin(), p.begin() + got);
         }
-        sockaddr_in to{};
+        sockaddr_in to {};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         for (Forged kind : forged) {
             const Packet packet = forge(kind, requests[std::size_t(about - 1)]);
-            ::sendto(fromOther(kind) ? m_other : m_fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+            ::sendto(fromOther(kind) ? m_other : m_fd, packet.data(), packet.size(), 0,
+                     reinterpret_cast<const sockaddr *>(&to), sizeof to);
         }
     }
 
@@ -139,8 +140,7 @@ struct Probe {
     explicit Probe(const LinkProbe::Settings &settings)
         : settings(settings)
         , echoer(makeIcmpEchoer(settings.sockets))
-    {
-    }
+    { }
     void run() { ++(LinkProbe::run(*echoer, QStringLiteral("127.0.0.1"), settings).answered() ? successes : failures); }
     LinkProbe::Settings settings;
     std::unique_ptr<IcmpEchoer> echoer;
@@ -151,8 +151,8 @@ struct Probe {
 // Long enough for the responder thread to wake, short enough to wait out.
 constexpr std::chrono::microseconds kPatient = 300ms;
 
-const std::pair<const char *, IcmpSockets> kKinds[] = {{"datagram", IcmpSockets::DatagramOnly},
-                                                       {"raw", IcmpSockets::RawOnly}};
+const std::pair<const char *, IcmpSockets> kKinds[]
+    = {{"datagram", IcmpSockets::DatagramOnly}, {"raw", IcmpSockets::RawOnly}};
 
 } // namespace
 
@@ -171,21 +171,21 @@ private slots:
         QTest::addColumn<bool>("answered");
         using enum Forged;
         for (const auto &[kind, sockets] : kKinds) {
-            QTest::addRow("%s, echo reply", kind) << sockets << QList{Reply} << true;
-            QTest::addRow("%s, host unreachable", kind) << sockets << QList{Unreachable} << true;
-            QTest::addRow("%s, other sequence", kind) << sockets << QList{WrongSequence} << false;
-            QTest::addRow("%s, other identifier", kind) << sockets << QList{WrongIdentifier} << false;
-            QTest::addRow("%s, bad checksum", kind) << sockets << QList{BadChecksum} << false;
-            QTest::addRow("%s, unreachable for another echo", kind) << sockets << QList{UnreachableForOther} << false;
+            QTest::addRow("%s, echo reply", kind) << sockets << QList {Reply} << true;
+            QTest::addRow("%s, host unreachable", kind) << sockets << QList {Unreachable} << true;
+            QTest::addRow("%s, other sequence", kind) << sockets << QList {WrongSequence} << false;
+            QTest::addRow("%s, other identifier", kind) << sockets << QList {WrongIdentifier} << false;
+            QTest::addRow("%s, bad checksum", kind) << sockets << QList {BadChecksum} << false;
+            QTest::addRow("%s, unreachable for another echo", kind) << sockets << QList {UnreachableForOther} << false;
             QTest::addRow("%s, strangers, then ours", kind)
-                << sockets << QList{WrongSequence, BadChecksum, UnreachableForOther, Reply} << true;
-            QTest::addRow("%s, echo reply from another address", kind) << sockets << QList{ReplyFromOther} << false;
+                << sockets << QList {WrongSequence, BadChecksum, UnreachableForOther, Reply} << true;
+            QTest::addRow("%s, echo reply from another address", kind) << sockets << QList {ReplyFromOther} << false;
             QTest::addRow("%s, a router's unreachable for our echo", kind)
-                << sockets << QList{UnreachableFromRouter} << true;
+                << sockets << QList {UnreachableFromRouter} << true;
             QTest::addRow("%s, unreachable for our echo to another host", kind)
-                << sockets << QList{UnreachableForOtherHost} << false;
+                << sockets << QList {UnreachableForOtherHost} << false;
             QTest::addRow("%s, forged from another address, then ours", kind)
-                << sockets << QList{ReplyFromOther, UnreachableForOtherHost, Reply} << true;
+                << sockets << QList {ReplyFromOther, UnreachableForOtherHost, Reply} << true;
         }
     }
     void onlyAnAnswerToOurEchoCounts()

@@ -50,7 +50,9 @@ ScriptedBoard::Answer echo(const QByteArray &arrived)
 {
     if (arrived.startsWith('\r'))
         return {ScriptedBoard::kRecord};
-    return {R"({"got": ")" + arrived.chopped(1) + R"("})" "\r\n"};
+    return {R"({"got": ")" + arrived.chopped(1)
+            + R"("})"
+              "\r\n"};
 }
 
 } // namespace
@@ -88,9 +90,12 @@ void SerialTest::namesAPortOnlyForADevicePath_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("port"); // null: a network host
 
-    QTest::newRow("USB modem") << "/dev/ttyACM0" << "/dev/ttyACM0";
-    QTest::newRow("USB adapter") << "/dev/ttyUSB1" << "/dev/ttyUSB1";
-    QTest::newRow("by id") << "/dev/serial/by-id/usb-Arduino_Uno" << "/dev/serial/by-id/usb-Arduino_Uno";
+    QTest::newRow("USB modem") << "/dev/ttyACM0"
+                               << "/dev/ttyACM0";
+    QTest::newRow("USB adapter") << "/dev/ttyUSB1"
+                                 << "/dev/ttyUSB1";
+    QTest::newRow("by id") << "/dev/serial/by-id/usb-Arduino_Uno"
+                           << "/dev/serial/by-id/usb-Arduino_Uno";
     QTest::newRow("the folder alone") << "/dev/" << QString();
     QTest::newRow("address") << "192.168.4.1" << QString();
     QTest::newRow("name") << "board.local" << QString();
@@ -136,10 +141,14 @@ void SerialTest::aShownCommandSendsAgain_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("path");
 
-    QTest::newRow("a path") << "/dev/ttyACM0" << "/digital/13/1";
-    QTest::newRow("a query") << "/dev/ttyACM0" << "/irc?volume=20DF10EF";
-    QTest::newRow("spaces in it") << "/dev/ttyUSB0" << "/led?params=a b";
-    QTest::newRow("CR alone") << "/dev/ttyACM0" << "";
+    QTest::newRow("a path") << "/dev/ttyACM0"
+                            << "/digital/13/1";
+    QTest::newRow("a query") << "/dev/ttyACM0"
+                             << "/irc?volume=20DF10EF";
+    QTest::newRow("spaces in it") << "/dev/ttyUSB0"
+                                  << "/led?params=a b";
+    QTest::newRow("CR alone") << "/dev/ttyACM0"
+                              << "";
 }
 
 // What the URL box and the log show reads back as the same command.
@@ -166,7 +175,7 @@ void SerialTest::wakesTheBoardOnceAndWritesEachCommandWhole()
     QCOMPARE(second.result.reply, QByteArray(R"({"got": "/mode/13/o"})"));
     const Outcome record = command(queue, board.path, QString());
     QCOMPARE(record.result.reply + "\r\n", ScriptedBoard::kRecord);
-    QCOMPARE(board.arrived(), (QList<QByteArray>{"\r\r", "/digital/13/1\r", "/mode/13/o\r", "\r"}));
+    QCOMPARE(board.arrived(), (QList<QByteArray> {"\r\r", "/digital/13/1\r", "/mode/13/o\r", "\r"}));
 }
 
 // A slow line brings the reply a byte at a time: the reader waits for CR LF.
@@ -174,8 +183,8 @@ void SerialTest::readsALineThatComesSlowlyToItsEnd()
 {
     ScriptedBoard board([](const QByteArray &arrived) {
         if (arrived.startsWith('\r'))
-            return ScriptedBoard::Answer{ScriptedBoard::kRecord};
-        return ScriptedBoard::Answer{kOneSet + "\r\n", 1, 2ms};
+            return ScriptedBoard::Answer {ScriptedBoard::kRecord};
+        return ScriptedBoard::Answer {kOneSet + "\r\n", 1, 2ms};
     });
     RequestQueue queue(shortLimits());
     const Outcome outcome = command(queue, board.path, QStringLiteral("/digital/13/1"));
@@ -191,10 +200,10 @@ void SerialTest::waitsForABoardThatResetsOnOpening()
     ScriptedBoard board([&up](const QByteArray &arrived) {
         if (arrived.startsWith('\r')) {
             up = true;
-            return ScriptedBoard::Answer{ScriptedBoard::kRecord, 0, 0ms, false, 1500ms};
+            return ScriptedBoard::Answer {ScriptedBoard::kRecord, 0, 0ms, false, 1500ms};
         }
         // Still booting, it would have lost the command.
-        return up ? echo(arrived) : ScriptedBoard::Answer{};
+        return up ? echo(arrived) : ScriptedBoard::Answer {};
     });
     RequestQueue queue(shortLimits());
     const Outcome outcome = command(queue, board.path, QStringLiteral("/digital/13/1"));
@@ -213,7 +222,7 @@ void SerialTest::reopensForAnotherRateOrAfterLettingGo()
     // The window names a network host: the port is let go, then opened again.
     queue.keepSerial({}, 0);
     QCOMPARE(command(queue, board.path, QStringLiteral("/d"), 9600).text, QStringLiteral("ответ"));
-    QCOMPARE(board.arrived(), (QList<QByteArray>{"\r\r", "/a\r", "/b\r", "\r\r", "/c\r", "\r\r", "/d\r"}));
+    QCOMPARE(board.arrived(), (QList<QByteArray> {"\r\r", "/a\r", "/b\r", "\r\r", "/c\r", "\r\r", "/d\r"}));
 }
 
 void SerialTest::givesUpOnSilence_data()
@@ -230,7 +239,7 @@ void SerialTest::givesUpOnSilence()
     QFETCH(QByteArray, part);
     QFETCH(QString, outcome);
     ScriptedBoard board([part](const QByteArray &arrived) {
-        return arrived.startsWith('\r') ? ScriptedBoard::Answer{ScriptedBoard::kRecord} : ScriptedBoard::Answer{part};
+        return arrived.startsWith('\r') ? ScriptedBoard::Answer {ScriptedBoard::kRecord} : ScriptedBoard::Answer {part};
     });
     RequestQueue queue(shortLimits());
     const Outcome silent = command(queue, board.path, QStringLiteral("/digital/13/1"));
@@ -244,8 +253,8 @@ void SerialTest::givesUpOnABoardThatNeverEnds()
 {
     ScriptedBoard board([](const QByteArray &arrived) {
         if (arrived.startsWith('\r'))
-            return ScriptedBoard::Answer{ScriptedBoard::kRecord};
-        return ScriptedBoard::Answer{QByteArray(100, 'x'), 1, 100ms};
+            return ScriptedBoard::Answer {ScriptedBoard::kRecord};
+        return ScriptedBoard::Answer {QByteArray(100, 'x'), 1, 100ms};
     });
     RequestQueue queue(shortLimits());
     const Outcome endless = command(queue, board.path, QStringLiteral("/digital/13/1"));
@@ -274,9 +283,9 @@ void SerialTest::cutsALineAtItsLimit()
     QFETCH(qsizetype, kept);
     ScriptedBoard board([size](const QByteArray &arrived) {
         if (arrived.startsWith('\r'))
-            return ScriptedBoard::Answer{ScriptedBoard::kRecord};
+            return ScriptedBoard::Answer {ScriptedBoard::kRecord};
         if (arrived == "/big\r")
-            return ScriptedBoard::Answer{QByteArray(size, 'v') + "\r\n"};
+            return ScriptedBoard::Answer {QByteArray(size, 'v') + "\r\n"};
         return echo(arrived);
     });
     RequestQueue queue; // the program's own limits: 16 MiB takes its time under a sanitizer
@@ -294,8 +303,8 @@ void SerialTest::aPulledCableClosesThePort()
 {
     ScriptedBoard board([](const QByteArray &arrived) {
         if (arrived.startsWith('\r'))
-            return ScriptedBoard::Answer{ScriptedBoard::kRecord};
-        return ScriptedBoard::Answer{kOneSet.left(20), 10, 100ms, true};
+            return ScriptedBoard::Answer {ScriptedBoard::kRecord};
+        return ScriptedBoard::Answer {kOneSet.left(20), 10, 100ms, true};
     });
     RequestQueue queue(shortLimits());
     const Outcome pulled = command(queue, board.path, QStringLiteral("/digital/13/1"));
@@ -310,10 +319,10 @@ void SerialTest::aCancelEndsAtOnceAndTheNextCommandIsAnswered()
     std::atomic<int> commands = 0;
     ScriptedBoard board([&commands](const QByteArray &arrived) {
         if (arrived.startsWith('\r'))
-            return ScriptedBoard::Answer{ScriptedBoard::kRecord};
+            return ScriptedBoard::Answer {ScriptedBoard::kRecord};
         // The first command is answered slowly, and cancelled while its reply comes.
         if (commands++ == 0)
-            return ScriptedBoard::Answer{kOneSet + "\r\n", 5, 20ms};
+            return ScriptedBoard::Answer {kOneSet + "\r\n", 5, 20ms};
         return echo(arrived);
     });
     RequestQueue queue; // the program's own limits

@@ -84,7 +84,6 @@ void TestNet::refusesAPortInUse()
     QVERIFY(!second.valid());
     QVERIFY2(error.starts_with("cannot listen on 127.0.0.1 port " + std::to_string(holder.port()) + ": "),
              error.c_str());
-
 }
 
 void TestNet::closedPortRefusesConnections()
@@ -121,7 +120,7 @@ void TestNet::wakeEndsEveryWaitForGood()
     QCOMPARE(first.outcome, Outcome::Woken);
     QVERIFY2(timer.elapsed() < 5000, QByteArray::number(timer.elapsed()));
 
-    wake.wake(); // a second wake neither blocks nor changes anything
+    wake.wake();          // a second wake neither blocks nor changes anything
     const WakePipe quiet; // never written: only the wake can end a wait on it
     timer.restart();
     QCOMPARE(listener.accept(30s, wake.readFd()).outcome, Outcome::Woken);

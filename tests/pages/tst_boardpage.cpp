@@ -16,7 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray kTail = "\"id\": \"1\", \"name\": \"aRest\", \"hardware\": \"esp8266\", \"connected\": true}" "\r\n";
+const QByteArray kTail = "\"id\": \"1\", \"name\": \"aRest\", \"hardware\": \"esp8266\", \"connected\": true}"
+                         "\r\n";
 
 } // namespace
 
@@ -48,37 +49,44 @@ private slots:
 
         QTest::newRow("the sketch's variables")
             << m_sketch.record << "id: 1, name: aRest, hardware: esp8266, переменных: 2"
-            << QStringList{"humidity=40", "temperature=24"} << QString();
+            << QStringList {"humidity=40", "temperature=24"} << QString();
         QTest::newRow("values of every kind")
-            << QByteArray("{\"variables\": {\"t\": 21.5, \"s\": \"on air\", \"b\": true, \"n\": null, \"big\": -2147483648, \"o\": {\"x\": [1, 2]}}, " + kTail)
+            << QByteArray("{\"variables\": {\"t\": 21.5, \"s\": \"on air\", \"b\": true, \"n\": null, \"big\": "
+                          "-2147483648, \"o\": {\"x\": [1, 2]}}, "
+                          + kTail)
             << "id: 1, name: aRest, hardware: esp8266, переменных: 6"
-            << QStringList{"b=true", "big=-2147483648", "n=null", "o={\"x\":[1,2]}", "s=on air", "t=21.5"} << QString();
+            << QStringList {"b=true", "big=-2147483648", "n=null", "o={\"x\":[1,2]}", "s=on air", "t=21.5"}
+            << QString();
         QTest::newRow("no variables, 2.9.7")
             << QByteArray("{\"variables\": {}, " + kTail) << "id: 1, name: aRest, hardware: esp8266, переменных нет"
-            << QStringList{} << QString();
+            << QStringList {} << QString();
         QTest::newRow("no variables, 2.1.1, no hardware")
             << QByteArray("{\"variables\": { }, \"id\": \"1\", \"name\": \"aRest\", \"connected\": true}\r\n")
-            << "id: 1, name: aRest, переменных нет" << QStringList{} << QString();
+            << "id: 1, name: aRest, переменных нет" << QStringList {} << QString();
         // Valid JSON that Qt's parser refuses: shown, each number as written.
         QTest::newRow("numbers out of range")
-            << QByteArray("{\"variables\": {\"big\": 1e999, \"wide\": 18446744073709551616, \"tiny\": -1e-999}, " + kTail)
+            << QByteArray("{\"variables\": {\"big\": 1e999, \"wide\": 18446744073709551616, \"tiny\": -1e-999}, "
+                          + kTail)
             << "id: 1, name: aRest, hardware: esp8266, переменных: 3"
-            << QStringList{"big=1e999", "tiny=-1e-999", "wide=18446744073709551616"} << QString();
+            << QStringList {"big=1e999", "tiny=-1e-999", "wide=18446744073709551616"} << QString();
         QTest::newRow("a record of variables alone")
-            << QByteArray("{\"variables\": {\"x\": 1}}") << "переменных: 1" << QStringList{"x=1"} << QString();
+            << QByteArray("{\"variables\": {\"x\": 1}}") << "переменных: 1" << QStringList {"x=1"} << QString();
 
-        const QString notRecord = QStringLiteral("Ответ не запись платы: в нём нет объекта variables; он показан как пришёл");
+        const QString notRecord
+            = QStringLiteral("Ответ не запись платы: в нём нет объекта variables; он показан как пришёл");
         const QString notJson = QStringLiteral("Ответ не JSON; он показан как пришёл");
-        const QByteArray id = "{\"id\": \"1\", \"name\": \"aRest\", \"hardware\": \"esp8266\", \"connected\": true}" "\r\n";
-        QTest::newRow("the id reply") << id << notRecord << QStringList{} << QString::fromLatin1(id);
-        QTest::newRow("variables not an object") << QByteArray("{\"variables\": [1, 2]}") << notRecord
-                                                 << QStringList{} << "{\"variables\": [1, 2]}";
-        QTest::newRow("a JSON array") << QByteArray("[1, 2]") << notJson << QStringList{} << "[1, 2]";
+        const QByteArray id = "{\"id\": \"1\", \"name\": \"aRest\", \"hardware\": \"esp8266\", \"connected\": true}"
+                              "\r\n";
+        QTest::newRow("the id reply") << id << notRecord << QStringList {} << QString::fromLatin1(id);
+        QTest::newRow("variables not an object")
+            << QByteArray("{\"variables\": [1, 2]}") << notRecord << QStringList {} << "{\"variables\": [1, 2]}";
+        QTest::newRow("a JSON array") << QByteArray("[1, 2]") << notJson << QStringList {} << "[1, 2]";
         // Plain ASCII: how other bytes read is the system's encoding, which the road's tests check.
-        QTest::newRow("not JSON") << QByteArray("<html>Hello</html>") << notJson << QStringList{} << "<html>Hello</html>";
+        QTest::newRow("not JSON") << QByteArray("<html>Hello</html>") << notJson << QStringList {}
+                                  << "<html>Hello</html>";
         QTest::newRow("broken JSON, cut short") << QByteArray("{\"variables\": {\"temperature\": 2") << notJson
-                                                << QStringList{} << "{\"variables\": {\"temperature\": 2";
-        QTest::newRow("empty") << QByteArray() << notJson << QStringList{} << "";
+                                                << QStringList {} << "{\"variables\": {\"temperature\": 2";
+        QTest::newRow("empty") << QByteArray() << notJson << QStringList {} << "";
     }
 
     void refreshShowsTheRecord()
@@ -102,7 +110,8 @@ private slots:
         QCOMPARE(m_asItCame->isVisible(), !asItCame.isNull());
         // A plain text box takes CR LF for the line break it shows.
         if (!asItCame.isNull())
-            QCOMPARE(m_asItCame->toPlainText(), QString(asItCame).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            QCOMPARE(m_asItCame->toPlainText(),
+                     QString(asItCame).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 
     // A variable of 16 MiB: its row and the read result show its head and
@@ -117,12 +126,13 @@ private slots:
         QTRY_COMPARE(m_table->model()->rowCount(), 2);
         const QString size = QLocale(QLocale::Russian).toString(value.size());
         const QString shown = QString(2000, u'v') + QStringLiteral("… (всего %1 байт)").arg(size);
-        QCOMPARE(tableRows(), (QStringList{"long=" + shown, "x=1"}));
+        QCOMPARE(tableRows(), (QStringList {"long=" + shown, "x=1"}));
 
         m_sketch.humidity = "{\"long\": \"" + value + "\"}";
         m_server->setHandler([sketch = m_sketch](int fd, const TestHttpServer::Request &request) {
-            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"
-                                             + (request.target == "/long" ? sketch.humidity : sketch.record));
+            TestHttpServer::writeAll(fd,
+                                     "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"
+                                         + (request.target == "/long" ? sketch.humidity : sketch.record));
         });
         m_table->setCurrentIndex(m_table->model()->index(0, 0));
         QTest::mouseClick(m_read, Qt::LeftButton);
@@ -147,13 +157,13 @@ private slots:
         QVERIFY(m_form->settle());
         QVERIFY(m_table->isVisible());
         QVERIFY(!m_asItCame->isVisible());
-        QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
+        QCOMPARE(tableRows(), (QStringList {"humidity=40", "temperature=24"}));
 
         RunningWindow::retype(m_form->portBox, QString::number(TestHttpServer::closedPort()));
         QTest::mouseClick(m_refresh, Qt::LeftButton);
         QVERIFY(m_form->settle());
         QCOMPARE(m_record->text(), QStringLiteral("Плата не ответила"));
-        QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
+        QCOMPARE(tableRows(), (QStringList {"humidity=40", "temperature=24"}));
     }
 
     void readingOneVariableUpdatesItsRow_data()
@@ -165,20 +175,21 @@ private slots:
         QTest::addColumn<QString>("readResult");
         QTest::newRow("temperature, changed")
             << 1 << QByteArray("{\"temperature\": 25, " + kTail) << QByteArray("/temperature")
-            << QStringList{"humidity=40", "temperature=25"} << "temperature: 25";
+            << QStringList {"humidity=40", "temperature=25"} << "temperature: 25";
         QTest::newRow("humidity, a fraction")
             << 0 << QByteArray("{\"humidity\": 40.25, " + kTail) << QByteArray("/humidity")
-            << QStringList{"humidity=40.25", "temperature=24"} << "humidity: 40.25";
-        QTest::newRow("temperature, out of range") << 1 << QByteArray("{\"temperature\": 1e999, " + kTail)
-                                                   << QByteArray("/temperature")
-                                                   << QStringList{"humidity=40", "temperature=1e999"} << "temperature: 1e999";
+            << QStringList {"humidity=40.25", "temperature=24"} << "humidity: 40.25";
+        QTest::newRow("temperature, out of range")
+            << 1 << QByteArray("{\"temperature\": 1e999, " + kTail) << QByteArray("/temperature")
+            << QStringList {"humidity=40", "temperature=1e999"} << "temperature: 1e999";
         QTest::newRow("a reply without the variable")
             << 1 << QByteArray("{\"variables\": {}, " + kTail) << QByteArray("/temperature")
-            << QStringList{"humidity=40", "temperature=24"}
-            << "В ответе нет temperature: {\"variables\": {}, \"id\": \"1\", \"name\": \"aRest\", \"hardware\": \"esp8266\", \"connected\": true}";
+            << QStringList {"humidity=40", "temperature=24"}
+            << "В ответе нет temperature: {\"variables\": {}, \"id\": \"1\", \"name\": \"aRest\", \"hardware\": "
+               "\"esp8266\", \"connected\": true}";
         QTest::newRow("a reply that is not JSON")
             << 0 << QByteArray("oops\r\n\r\nmore") << QByteArray("/humidity")
-            << QStringList{"humidity=40", "temperature=24"} << "В ответе нет humidity: oops more";
+            << QStringList {"humidity=40", "temperature=24"} << "В ответе нет humidity: oops more";
     }
 
     void readingOneVariableUpdatesItsRow()
@@ -197,7 +208,8 @@ private slots:
         m_sketch.serveOn(*m_server);
 
         // The row picked as a user would: a click on its name.
-        QTest::mouseClick(m_table->viewport(), Qt::LeftButton, {}, m_table->visualRect(m_table->model()->index(row, 0)).center());
+        QTest::mouseClick(m_table->viewport(), Qt::LeftButton, {},
+                          m_table->visualRect(m_table->model()->index(row, 0)).center());
         QTest::mouseClick(m_read, Qt::LeftButton);
         QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 2);
@@ -225,7 +237,7 @@ private slots:
         QTest::keyClick(m_table, Qt::Key_Enter);
         QVERIFY(m_form->settle());
         QCOMPARE(m_server->lastRequest().target, QByteArray("/humidity"));
-        QCOMPARE(tableRows(), (QStringList{"humidity=41", "temperature=23"}));
+        QCOMPARE(tableRows(), (QStringList {"humidity=41", "temperature=23"}));
         QCOMPARE(m_server->requestCount(), 3);
     }
 
@@ -238,7 +250,7 @@ private slots:
         QTest::mouseClick(m_read, Qt::LeftButton);
         QVERIFY(m_form->settle());
         QCOMPARE(m_readResult->text(), QStringLiteral("Плата не ответила на /temperature"));
-        QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
+        QCOMPARE(tableRows(), (QStringList {"humidity=40", "temperature=24"}));
     }
 
     // A box the page writes is read by Tab without its text selected, so
@@ -268,24 +280,47 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("params");
-        QTest::addColumn<QString>("urlPath");  // as the URL box shows it
+        QTest::addColumn<QString>("urlPath");   // as the URL box shows it
         QTest::addColumn<QByteArray>("target"); // as the request line carries it
-        QTest::newRow("led 1") << "led" << "1" << "/led?params=1" << QByteArray("/led?params=1");
-        QTest::newRow("no parameters") << "led" << "" << "/led?params=" << QByteArray("/led?params=");
-        QTest::newRow("space") << "led" << "1 2" << "/led?params=1 2" << QByteArray("/led?params=1%202");
-        QTest::newRow("non-ASCII") << "led" << "жёлтый" << "/led?params=жёлтый"
+        QTest::newRow("led 1") << "led"
+                               << "1"
+                               << "/led?params=1" << QByteArray("/led?params=1");
+        QTest::newRow("no parameters") << "led"
+                                       << ""
+                                       << "/led?params=" << QByteArray("/led?params=");
+        QTest::newRow("space") << "led"
+                               << "1 2"
+                               << "/led?params=1 2" << QByteArray("/led?params=1%202");
+        QTest::newRow("non-ASCII") << "led"
+                                   << "жёлтый"
+                                   << "/led?params=жёлтый"
                                    << QByteArray("/led?params=%D0%B6%D1%91%D0%BB%D1%82%D1%8B%D0%B9");
-        QTest::newRow("URL characters as typed") << "led" << "a&b=c?d%31+e" << "/led?params=a&b=c?d%31+e"
-                                                 << QByteArray("/led?params=a&b=c?d%31+e");
-        QTest::newRow("placeholders stay") << "led%1" << "%1%2%%" << "/led%1?params=%1%2%%"
-                                           << QByteArray("/led%1?params=%1%2%%");
-        QTest::newRow("slash in the name") << "a/b" << "1" << "/a/b?params=1" << QByteArray("/a/b?params=1");
-        QTest::newRow("question mark in the name") << "led?x" << "1" << "/led?x?params=1" << QByteArray("/led?x?params=1");
-        QTest::newRow("space in the name") << "my led" << "1" << "/my led?params=1" << QByteArray("/my%20led?params=1");
+        QTest::newRow("URL characters as typed")
+            << "led"
+            << "a&b=c?d%31+e"
+            << "/led?params=a&b=c?d%31+e" << QByteArray("/led?params=a&b=c?d%31+e");
+        QTest::newRow("placeholders stay") << "led%1"
+                                           << "%1%2%%"
+                                           << "/led%1?params=%1%2%%" << QByteArray("/led%1?params=%1%2%%");
+        QTest::newRow("slash in the name") << "a/b"
+                                           << "1"
+                                           << "/a/b?params=1" << QByteArray("/a/b?params=1");
+        QTest::newRow("question mark in the name") << "led?x"
+                                                   << "1"
+                                                   << "/led?x?params=1" << QByteArray("/led?x?params=1");
+        QTest::newRow("space in the name") << "my led"
+                                           << "1"
+                                           << "/my led?params=1" << QByteArray("/my%20led?params=1");
         // What follows "#" is the URL's fragment, which no client sends.
-        QTest::newRow("# in the parameters") << "led" << "#ff0000" << "/led?params=#ff0000" << QByteArray("/led?params=");
-        QTest::newRow("# in the name") << "le#d" << "1" << "/le#d?params=1" << QByteArray("/le");
-        QTest::newRow("no name") << "" << "1" << "/?params=1" << QByteArray("/?params=1");
+        QTest::newRow("# in the parameters") << "led"
+                                             << "#ff0000"
+                                             << "/led?params=#ff0000" << QByteArray("/led?params=");
+        QTest::newRow("# in the name") << "le#d"
+                                       << "1"
+                                       << "/le#d?params=1" << QByteArray("/le");
+        QTest::newRow("no name") << ""
+                                 << "1"
+                                 << "/?params=1" << QByteArray("/?params=1");
     }
 
     void theFunctionCallSendsWhatWasTyped()
@@ -315,9 +350,11 @@ private slots:
         QTest::newRow("2^64") << QByteArray("{\"return_value\": 18446744073709551616, " + kTail) << false
                               << "return_value: 18446744073709551616";
         QTest::newRow("the record") << m_sketch.record << false
-                                    << QStringLiteral("В ответе нет return_value: ") + QString::fromLatin1(m_sketch.record).trimmed();
-        QTest::newRow("a long reply, its head") << QByteArray(300, 'x') << false
-                                                << QStringLiteral("В ответе нет return_value: ") + QString(119, u'x') + u'…';
+                                    << QStringLiteral("В ответе нет return_value: ")
+                + QString::fromLatin1(m_sketch.record).trimmed();
+        QTest::newRow("a long reply, its head")
+            << QByteArray(300, 'x') << false
+            << QStringLiteral("В ответе нет return_value: ") + QString(119, u'x') + u'…';
         QTest::newRow("not JSON") << QByteArray("Error") << false << "В ответе нет return_value: Error";
         QTest::newRow("empty") << QByteArray() << false << "В ответе нет return_value: ответ пуст";
         QTest::newRow("no reply") << QByteArray() << true << "Плата не ответила";
@@ -348,7 +385,8 @@ private slots:
         m_server->setHandler([sketch = m_sketch](int fd, const TestHttpServer::Request &request) {
             if (request.target == "/temperature")
                 std::this_thread::sleep_for(300ms);
-            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + sketch.answerTo(request.target));
+            TestHttpServer::writeAll(fd,
+                                     "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + sketch.answerTo(request.target));
         });
         m_function->setText(QStringLiteral("led"));
         m_params->setText(QStringLiteral("1"));
@@ -369,10 +407,10 @@ private slots:
         QList<QByteArray> targets;
         for (const auto &r : m_server->requests())
             targets << r.target;
-        QCOMPARE(targets, (QList<QByteArray>{"/", "/temperature", "/led?params=1", "/digital/13", "/humidity"}));
+        QCOMPARE(targets, (QList<QByteArray> {"/", "/temperature", "/led?params=1", "/digital/13", "/humidity"}));
         QCOMPARE(m_readResult->text(), QStringLiteral("humidity: 40"));
         QCOMPARE(m_returnValue->text(), QStringLiteral("return_value: 1"));
-        QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
+        QCOMPARE(tableRows(), (QStringList {"humidity=40", "temperature=24"}));
         QCOMPARE(m_record->text(), QStringLiteral("id: 1, name: aRest, hardware: esp8266, переменных: 2"));
     }
 
@@ -386,14 +424,14 @@ private slots:
         QVERIFY(m_form->settle());
         QCOMPARE(m_server->requestCount(), 1);
         QCOMPARE(m_form->reply->text(), QString::fromLatin1(m_sketch.record));
-        QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
+        QCOMPARE(tableRows(), (QStringList {"humidity=40", "temperature=24"}));
         const QString board = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
         QCOMPARE(m_form->find<QGroupBox>("boardPage")->title(), QStringLiteral("Плата ") + board);
 
         // The same board's reply to a typed URL leaves it be.
         RunningWindow::paste(m_form->url, QString::fromLatin1(m_server->baseUrl()) + "/digital/5");
         QVERIFY(m_form->settle());
-        QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
+        QCOMPARE(tableRows(), (QStringList {"humidity=40", "temperature=24"}));
 
         TestHttpServer other;
         RunningWindow::paste(m_form->url, QString::fromLatin1(other.baseUrl()) + "/");
@@ -432,7 +470,7 @@ private slots:
         QTest::keyClick(m_call, Qt::Key_Space);
         QVERIFY(m_form->settle());
 
-        QCOMPARE(tableRows(), (QStringList{"humidity=40", "temperature=24"}));
+        QCOMPARE(tableRows(), (QStringList {"humidity=40", "temperature=24"}));
         QCOMPARE(m_readResult->text(), QStringLiteral("temperature: 24"));
         QCOMPARE(m_returnValue->text(), QStringLiteral("return_value: 1"));
 
@@ -444,21 +482,21 @@ private slots:
         QStringList rows;
         for (int r = 0; r < log->model()->rowCount(); ++r)
             rows << log->model()->index(r, LogModel::Request).data().toString() + u' '
-                        + log->model()->index(r, LogModel::Outcome).data().toString();
+                    + log->model()->index(r, LogModel::Outcome).data().toString();
         const QString base = QString::fromLatin1(m_server->baseUrl());
-        QCOMPARE(rows, (QStringList{base + "/led?params=1 HTTP 200", base + "/temperature HTTP 200",
-                                    base + "/humidity HTTP 200", base + "/ HTTP 200",
-                                    "Тест 127.0.0.1 нет эха за 1 мс"}));
+        QCOMPARE(rows,
+                 (QStringList {base + "/led?params=1 HTTP 200", base + "/temperature HTTP 200",
+                               base + "/humidity HTTP 200", base + "/ HTTP 200", "Тест 127.0.0.1 нет эха за 1 мс"}));
     }
 
     void tabWalksBothPagesInReadingOrder_data()
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("Плата") << 2
-                               << QStringList{"refreshRecord", "recordLine", "variableTable", "readVariable", "readResult",
-                                              "functionName", "functionParams", "callFunction", "returnValue"};
-        QTest::newRow("Журнал") << 3 << QStringList{"logList", "logReply", "logJson"};
+        QTest::newRow("Плата") << 2 << QStringList {"refreshRecord",  "recordLine",   "variableTable",
+                                                    "readVariable",   "readResult",   "functionName",
+                                                    "functionParams", "callFunction", "returnValue"};
+        QTest::newRow("Журнал") << 3 << QStringList {"logList", "logReply", "logJson"};
     }
 
     void tabWalksBothPagesInReadingOrder()
@@ -476,7 +514,7 @@ private slots:
             QVERIFY(m_form->settle());
             walked << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(walked, order + QStringList{"hostBox"});
+        QCOMPARE(walked, order + QStringList {"hostBox"});
     }
 
 private:
@@ -509,8 +547,8 @@ private:
         m_params = page->findChild<QLineEdit *>("functionParams");
         m_call = page->findChild<QPushButton *>("callFunction");
         m_returnValue = page->findChild<QLineEdit *>("returnValue");
-        QVERIFY(m_refresh && m_record && m_table && m_asItCame && m_read && m_readResult && m_function
-                && m_params && m_call && m_returnValue);
+        QVERIFY(m_refresh && m_record && m_table && m_asItCame && m_read && m_readResult && m_function && m_params
+                && m_call && m_returnValue);
     }
 
     QStringList tableRows() const

@@ -54,12 +54,18 @@ private slots:
         for (const QString &pin : kPinsOnScreen) {
             const QByteArray p = pin.toLatin1();
             const QString row = QStringLiteral("gpioRow") + pin + u'/';
-            QTest::newRow(qPrintable(pin + " >mode")) << row + "modeIn" << "/mode/" + p + "/i";
-            QTest::newRow(qPrintable(pin + " <mode")) << row + "modeOut" << "/mode/" + p + "/o";
-            QTest::newRow(qPrintable(pin + " <0")) << row + "write0" << "/digital/" + p + "/0";
-            QTest::newRow(qPrintable(pin + " <1")) << row + "write1" << "/digital/" + p + "/1";
-            QTest::newRow(qPrintable(pin + " >read")) << row + "read" << "/digital/" + p;
-            QTest::newRow(qPrintable(pin + " <analog")) << row + "analogWrite" << "/analog/" + p + "/0";
+            QTest::newRow(qPrintable(pin + " >mode")) << row + "modeIn"
+                                                      << "/mode/" + p + "/i";
+            QTest::newRow(qPrintable(pin + " <mode")) << row + "modeOut"
+                                                      << "/mode/" + p + "/o";
+            QTest::newRow(qPrintable(pin + " <0")) << row + "write0"
+                                                   << "/digital/" + p + "/0";
+            QTest::newRow(qPrintable(pin + " <1")) << row + "write1"
+                                                   << "/digital/" + p + "/1";
+            QTest::newRow(qPrintable(pin + " >read")) << row + "read"
+                                                      << "/digital/" + p;
+            QTest::newRow(qPrintable(pin + " <analog")) << row + "analogWrite"
+                                                        << "/analog/" + p + "/0";
         }
         QTest::newRow("IR <") << "irRow/irSend" << QByteArray("/irc?volume=0");
     }
@@ -84,23 +90,30 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("urlPath"); // as the URL box shows it
+        QTest::addColumn<QString>("urlPath");   // as the URL box shows it
         QTest::addColumn<QByteArray>("target"); // as the request line carries it
 
         const QString analog = QStringLiteral("gpioRow12/analogValue");
         const QString write = QStringLiteral("gpioRow12/analogWrite");
         QTest::newRow("analog empty") << analog << "" << write << "/analog/12/" << QByteArray("/analog/12/");
-        QTest::newRow("analog number") << analog << "1023" << write << "/analog/12/1023" << QByteArray("/analog/12/1023");
-        QTest::newRow("analog spaces") << analog << " 1 2 " << write << "/analog/12/ 1 2 " << QByteArray("/analog/12/%201%202%20");
-        QTest::newRow("analog letters and %") << analog << "50%x" << write << "/analog/12/50%x" << QByteArray("/analog/12/50%x");
-        QTest::newRow("analog placeholders") << analog << "%1%2" << write << "/analog/12/%1%2" << QByteArray("/analog/12/%1%2");
-        QTest::newRow("analog non-ASCII") << analog << "жq" << write << "/analog/12/жq" << QByteArray("/analog/12/%D0%B6q");
+        QTest::newRow("analog number") << analog << "1023" << write << "/analog/12/1023"
+                                       << QByteArray("/analog/12/1023");
+        QTest::newRow("analog spaces") << analog << " 1 2 " << write << "/analog/12/ 1 2 "
+                                       << QByteArray("/analog/12/%201%202%20");
+        QTest::newRow("analog letters and %")
+            << analog << "50%x" << write << "/analog/12/50%x" << QByteArray("/analog/12/50%x");
+        QTest::newRow("analog placeholders")
+            << analog << "%1%2" << write << "/analog/12/%1%2" << QByteArray("/analog/12/%1%2");
+        QTest::newRow("analog non-ASCII")
+            << analog << "жq" << write << "/analog/12/жq" << QByteArray("/analog/12/%D0%B6q");
 
         const QString code = QStringLiteral("irRow/irCode");
         const QString send = QStringLiteral("irRow/irSend");
         QTest::newRow("IR empty") << code << "" << send << "/irc?volume=" << QByteArray("/irc?volume=");
-        QTest::newRow("IR hex as typed") << code << "20DF10EF" << send << "/irc?volume=20DF10EF" << QByteArray("/irc?volume=20DF10EF");
-        QTest::newRow("IR URL characters") << code << "a&b=c?d%" << send << "/irc?volume=a&b=c?d%" << QByteArray("/irc?volume=a&b=c?d%");
+        QTest::newRow("IR hex as typed") << code << "20DF10EF" << send << "/irc?volume=20DF10EF"
+                                         << QByteArray("/irc?volume=20DF10EF");
+        QTest::newRow("IR URL characters")
+            << code << "a&b=c?d%" << send << "/irc?volume=a&b=c?d%" << QByteArray("/irc?volume=a&b=c?d%");
         QTest::newRow("IR placeholder") << code << "%1" << send << "/irc?volume=%1" << QByteArray("/irc?volume=%1");
         QTest::newRow("IR space") << code << "1 2" << send << "/irc?volume=1 2" << QByteArray("/irc?volume=1%202");
     }
@@ -196,8 +209,8 @@ private slots:
         QStringList labels;
         for (QWidget *row : std::as_const(rows))
             labels << row->findChild<QLabel *>("pinLabel")->text();
-        QCOMPARE(labels, QStringList({"GPIO0", "GPIO2", "GPIO4", "GPIO5", "GPIO12", "GPIO13",
-                                      "GPIO14", "GPIO15", "GPIO16"}));
+        QCOMPARE(labels,
+                 QStringList({"GPIO0", "GPIO2", "GPIO4", "GPIO5", "GPIO12", "GPIO13", "GPIO14", "GPIO15", "GPIO16"}));
         QCOMPARE(m_form->find<QLineEdit>("irCode")->text(), QStringLiteral("0"));
     }
 
@@ -230,11 +243,13 @@ private slots:
         m_server->setHandler([level, refusing](int fd, const TestHttpServer::Request &request) {
             QByteArray body = R"({"message": "ok", "id": "1", "name": "aRest", "connected": true})";
             if (request.target == "/digital/5")
-                body = "{\"return_value\": " + QByteArray::number(level->load()) + ", \"id\": \"1\", \"connected\": true}";
+                body = "{\"return_value\": " + QByteArray::number(level->load())
+                    + ", \"id\": \"1\", \"connected\": true}";
             else if (request.target.startsWith("/digital/5/") && !*refusing)
                 *level = request.target.endsWith("/1") ? 1 : 0;
-            TestHttpServer::writeAll(fd, (*refusing ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n")
-                                             + QByteArray("Connection: close\r\n\r\n") + body);
+            TestHttpServer::writeAll(fd,
+                                     (*refusing ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n")
+                                         + QByteArray("Connection: close\r\n\r\n") + body);
         });
         QWidget *lamp = control<QWidget>(m_form->window, "gpioRow5/led");
         QVERIFY(!lit(lamp));

@@ -75,7 +75,8 @@ private slots:
         auto *next = panel->findChild<QWidget *>(QStringLiteral("modeIn"));
         QVERIFY(label && next);
         const QStringList installed = QFontDatabase::families();
-        if (!installed.contains(QStringLiteral("DejaVu Sans Condensed")) && !installed.contains(QStringLiteral("Tahoma"))
+        if (!installed.contains(QStringLiteral("DejaVu Sans Condensed"))
+            && !installed.contains(QStringLiteral("Tahoma"))
             && !installed.contains(QStringLiteral("Liberation Sans Narrow")))
             QSKIP("no face as narrow as the one the layout was drawn in is installed (fonts-dejavu-extra)");
         QVERIFY2(label->geometry().right() < next->geometry().left(),
@@ -106,8 +107,7 @@ private slots:
         // The rim: darker towards the top left than towards the bottom right.
         const QColor upper(image.pixel(centre + QPoint(-8, -8)));
         const QColor lower(image.pixel(centre + QPoint(8, 8)));
-        QVERIFY2(upper.lightness() < lower.lightness(),
-                 qPrintable(upper.name() + " vs " + lower.name()));
+        QVERIFY2(upper.lightness() < lower.lightness(), qPrintable(upper.name() + " vs " + lower.name()));
     }
 
     void labelsFitTheirText_data()
@@ -116,9 +116,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QPoint>("place");
-        QTest::newRow("GPIO0") << "gpioRow0" << "pinLabel" << "GPIO0" << QPoint(55, 9);
-        QTest::newRow("GPIO16") << "gpioRow16" << "pinLabel" << "GPIO16" << QPoint(55, 9);
-        QTest::newRow("ИК") << "irRow" << "codeLabel" << "ИК" << QPoint(70, 10);
+        QTest::newRow("GPIO0") << "gpioRow0"
+                               << "pinLabel"
+                               << "GPIO0" << QPoint(55, 9);
+        QTest::newRow("GPIO16") << "gpioRow16"
+                                << "pinLabel"
+                                << "GPIO16" << QPoint(55, 9);
+        QTest::newRow("ИК") << "irRow"
+                            << "codeLabel"
+                            << "ИК" << QPoint(70, 10);
     }
 
     void labelsFitTheirText()

@@ -18,7 +18,8 @@
 
 namespace {
 
-const QByteArray kRecord = R"({"variables": {"temperature": 19, "humidity": 40, "label": "on air"}, "id": "1", "name": "aRest", "connected": true})";
+const QByteArray kRecord
+    = R"({"variables": {"temperature": 19, "humidity": 40, "label": "on air"}, "id": "1", "name": "aRest", "connected": true})";
 
 QByteArray variableReply(const QByteArray &name, const QByteArray &json)
 {
@@ -49,7 +50,8 @@ public:
     PathSender sender()
     {
         return [this](const QString &path) {
-            auto *request = new BoardRequest(BoardRequest::Kind::Get, QStringLiteral("http://127.0.0.1:9") + path, path, this);
+            auto *request
+                = new BoardRequest(BoardRequest::Kind::Get, QStringLiteral("http://127.0.0.1:9") + path, path, this);
             connect(request, &BoardRequest::abortRequested, this, [request] {
                 Http::Result r;
                 r.failure = Http::Failure::Cancelled;
@@ -116,10 +118,11 @@ private slots:
         QStringList offered;
         for (int i = 0; i < m_choices->count(); ++i)
             offered << m_choices->item(i)->text() + u'=' + m_choices->item(i)->toolTip();
-        QCOMPARE(offered, QStringList({"humidity=/humidity", "label=/label", "temperature=/temperature",
-                                       "GPIO0=/digital/0", "GPIO2=/digital/2", "GPIO4=/digital/4", "GPIO5=/digital/5",
-                                       "GPIO12=/digital/12", "GPIO13=/digital/13", "GPIO14=/digital/14",
-                                       "GPIO15=/digital/15", "GPIO16=/digital/16", "A0=/analog/0"}));
+        QCOMPARE(offered,
+                 QStringList({"humidity=/humidity", "label=/label", "temperature=/temperature", "GPIO0=/digital/0",
+                              "GPIO2=/digital/2", "GPIO4=/digital/4", "GPIO5=/digital/5", "GPIO12=/digital/12",
+                              "GPIO13=/digital/13", "GPIO14=/digital/14", "GPIO15=/digital/15", "GPIO16=/digital/16",
+                              "A0=/analog/0"}));
         QCOMPARE(m_interval->value(), 1.0);
         QCOMPARE(m_interval->minimum(), 0.1);
         QCOMPARE(m_interval->maximum(), 3600.0);
@@ -160,8 +163,9 @@ private slots:
         }
         // Round starts 300 ms apart at the least (a timer may come a little late, never early).
         for (int r = 1; r < 3; ++r)
-            QVERIFY2(m_queue->times[qsizetype(3) * r] - m_queue->times[qsizetype(3) * (r - 1)] >= 295,
-                     qPrintable(QString::number(m_queue->times[qsizetype(3) * r] - m_queue->times[qsizetype(3) * (r - 1)])));
+            QVERIFY2(
+                m_queue->times[qsizetype(3) * r] - m_queue->times[qsizetype(3) * (r - 1)] >= 295,
+                qPrintable(QString::number(m_queue->times[qsizetype(3) * r] - m_queue->times[qsizetype(3) * (r - 1)])));
         QTRY_COMPARE(tableRow(m_latest, 0).mid(0, 2), QStringList({"humidity", "22"}));
         QCOMPARE(tableRow(m_latest, 1).value(3), QStringLiteral("3"));
         QCOMPARE(tableRow(m_latest, 2).mid(0, 2), QStringList({"GPIO5", "22"}));
@@ -204,8 +208,8 @@ private slots:
         setInterval(QStringLiteral("0.1"));
         QTest::mouseClick(m_start, Qt::LeftButton);
         const Http::Result failed[] = {refused(), reply(variableReply("humidity", "40")), reply("<html>")};
-        const Http::Result answers[] = {reply(variableReply("temperature", "19")), failed[how],
-                                        reply(variableReply("temperature", "23"))};
+        const Http::Result answers[]
+            = {reply(variableReply("temperature", "19")), failed[how], reply(variableReply("temperature", "23"))};
         for (int i = 0; i < 3; ++i) {
             QTRY_COMPARE(m_queue->paths.size(), i + 1);
             m_queue->last()->finish(answers[i]);
@@ -297,7 +301,8 @@ private slots:
         name->setText(file);
         QTest::keyClick(name, Qt::Key_Return);
         QTRY_VERIFY(QFile::exists(file));
-        QTRY_COMPARE(m_page->findChild<QLabel *>(QStringLiteral("saveResult"))->text(), QStringLiteral("Сохранено отсчётов: 6"));
+        QTRY_COMPARE(m_page->findChild<QLabel *>(QStringLiteral("saveResult"))->text(),
+                     QStringLiteral("Сохранено отсчётов: 6"));
 
         QFile csv(file);
         QVERIFY(csv.open(QIODevice::ReadOnly));
@@ -312,18 +317,22 @@ private slots:
             const int comma = int(line.indexOf(','));
             const QDateTime time = QDateTime::fromString(QString::fromLatin1(line.left(comma)), Qt::ISODateWithMs);
             QVERIFY2(time.isValid(), line.constData());
-            QVERIFY(QRegularExpression(QStringLiteral("\\.\\d{3}([+-]\\d\\d:\\d\\d|Z)$")).match(QString::fromLatin1(line.left(comma))).hasMatch());
+            QVERIFY(QRegularExpression(QStringLiteral("\\.\\d{3}([+-]\\d\\d:\\d\\d|Z)$"))
+                        .match(QString::fromLatin1(line.left(comma)))
+                        .hasMatch());
             QVERIFY(time.toMSecsSinceEpoch() >= previous);
             previous = time.toMSecsSinceEpoch();
             rows << QString::fromUtf8(line.mid(comma + 1));
         }
-        QCOMPARE(rows, QStringList({"label,on air", "temperature,19", "label,\"a, \"\"b\"\"\"", "temperature,23.5",
-                                    "label,null", "temperature,22"}));
+        QCOMPARE(rows,
+                 QStringList({"label,on air", "temperature,19", "label,\"a, \"\"b\"\"\"", "temperature,23.5",
+                              "label,null", "temperature,22"}));
     }
 
     void atMostSixteenValues()
     {
-        m_page->takeExchange(QStringLiteral("/"), 200, R"({"variables": {"a": 1, "b": 2, "c": 3, "d": 4, "e": 5, "f": 6, "g": 7}})");
+        m_page->takeExchange(QStringLiteral("/"), 200,
+                             R"({"variables": {"a": 1, "b": 2, "c": 3, "d": 4, "e": 5, "f": 6, "g": 7}})");
         QCOMPARE(m_choices->count(), 16 + 1);
         for (int i = 0; i < m_choices->count(); ++i)
             check(m_choices->item(i)->text());

@@ -29,12 +29,11 @@ public:
     explicit Board(const QStringList &arguments, quint16 port = 0)
     {
         m_process.setProgram(QStringLiteral(KORVANE_BOARD_EXE));
-        m_process.setArguments(QStringList{QStringLiteral("--port"), QString::number(port)} + arguments);
+        m_process.setArguments(QStringList {QStringLiteral("--port"), QString::number(port)} + arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         // Its first line says where it listens: "Listening on 127.0.0.1:PORT".
-        while (m_process.waitForReadyRead(5000) && !m_process.canReadLine()) {
-        }
+        while (m_process.waitForReadyRead(5000) && !m_process.canReadLine()) { }
         const QByteArray first = m_process.readLine().trimmed();
         this->port = quint16(first.mid(first.lastIndexOf(':') + 1).toUInt());
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] {
@@ -176,7 +175,7 @@ private slots:
     // the status line says why; back on the same port, the line goes on.
     void aRefusedRoundLeavesAGap()
     {
-        auto board = std::make_unique<Board>(QStringList{"--variable", "temperature=21"});
+        auto board = std::make_unique<Board>(QStringList {"--variable", "temperature=21"});
         const quint16 port = board->port;
         m_form->pointAt(port);
         readTheRecord();
@@ -199,7 +198,7 @@ private slots:
         QTRY_VERIFY(failedRounds() >= failed + 3);
         QCOMPARE(announcer->text(), QStringLiteral("-"));
 
-        board = std::make_unique<Board>(QStringList{"--variable", "temperature=21"}, port);
+        board = std::make_unique<Board>(QStringList {"--variable", "temperature=21"}, port);
         if (board->port != port)
             QSKIP("the port was taken meanwhile");
         QTRY_VERIFY(table()->item(0, 3)->text().toInt() >= before + 2);

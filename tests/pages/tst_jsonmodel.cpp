@@ -14,7 +14,8 @@ QStringList rowsOf(const QAbstractItemModel *model, const QModelIndex &parent = 
 {
     QStringList rows;
     for (int r = 0; r < model->rowCount(parent); ++r)
-        rows << model->index(r, 0, parent).data(role).toString() + u'=' + model->index(r, 1, parent).data(role).toString();
+        rows << model->index(r, 0, parent).data(role).toString() + u'='
+                + model->index(r, 1, parent).data(role).toString();
     return rows;
 }
 
@@ -51,20 +52,21 @@ private slots:
         // Out of a double's range or an integer's: JSON still, as written.
         QTest::newRow("out-of-range numbers")
             << QByteArray(R"({"big": 1e999, "wide": 18446744073709551616, "tiny": 1e-999, "neg": -1E+400})") << json
-            << QStringList{"big=1e999", "neg=-1E+400", "tiny=1e-999", "wide=18446744073709551616"};
+            << QStringList {"big=1e999", "neg=-1E+400", "tiny=1e-999", "wide=18446744073709551616"};
         QTest::newRow("numbers as written") << QByteArray("[-0, 1.50, 2E3, 0.1e-2]") << json
-                                            << QStringList{"[0]=-0", "[1]=1.50", "[2]=2E3", "[3]=0.1e-2"};
-        QTest::newRow("keys in order, the last of a repeated one") << QByteArray(R"({"b": 1, "a": 2, "b": "3"})") << json
-                                                                  << QStringList{"a=2", "b=3"};
-        QTest::newRow("escapes and other scripts") << QByteArray("{\"\\u0442\\u0435\\u043f\\u043b\\u043e\": \"a\\\"b\\\\c\"}") << json
-                                                   << QStringList{QStringLiteral("тепло=a\"b\\c")};
-        QTest::newRow("a scalar alone") << QByteArray("42\r\n") << json << QStringList{"=42"};
-        QTest::newRow("trailing text") << QByteArray("{\"a\": 1} x") << notJson << QStringList{};
-        QTest::newRow("cut short") << QByteArray("{\"a\": [1, 2") << notJson << QStringList{};
-        QTest::newRow("a bare word") << QByteArray("Hello") << notJson << QStringList{};
-        QTest::newRow("invalid UTF-8") << QByteArray("[\"\xff\"]") << notJson << QStringList{};
-        QTest::newRow("too deep") << (QByteArray(2000, '[') + QByteArray(2000, ']')) << notJson << QStringList{};
-        QTest::newRow("empty") << QByteArray() << int(JsonTree::Shown::Empty) << QStringList{};
+                                            << QStringList {"[0]=-0", "[1]=1.50", "[2]=2E3", "[3]=0.1e-2"};
+        QTest::newRow("keys in order, the last of a repeated one")
+            << QByteArray(R"({"b": 1, "a": 2, "b": "3"})") << json << QStringList {"a=2", "b=3"};
+        QTest::newRow("escapes and other scripts")
+            << QByteArray("{\"\\u0442\\u0435\\u043f\\u043b\\u043e\": \"a\\\"b\\\\c\"}") << json
+            << QStringList {QStringLiteral("тепло=a\"b\\c")};
+        QTest::newRow("a scalar alone") << QByteArray("42\r\n") << json << QStringList {"=42"};
+        QTest::newRow("trailing text") << QByteArray("{\"a\": 1} x") << notJson << QStringList {};
+        QTest::newRow("cut short") << QByteArray("{\"a\": [1, 2") << notJson << QStringList {};
+        QTest::newRow("a bare word") << QByteArray("Hello") << notJson << QStringList {};
+        QTest::newRow("invalid UTF-8") << QByteArray("[\"\xff\"]") << notJson << QStringList {};
+        QTest::newRow("too deep") << (QByteArray(2000, '[') + QByteArray(2000, ']')) << notJson << QStringList {};
+        QTest::newRow("empty") << QByteArray() << int(JsonTree::Shown::Empty) << QStringList {};
     }
 
     void whatIsJson()
@@ -88,11 +90,12 @@ private slots:
         const QByteArray mib16(16 * 1024 * 1024 - 16, 'k');
         QTest::newRow("a 16 MiB key") << "{\"" + mib16 + "\": 1}" << 0 << QStringLiteral("16 777 200");
         QTest::newRow("a 16 MiB value") << "{\"v\": \"" + mib16 + "\"}" << 1 << QStringLiteral("16 777 200");
-        QTest::newRow("256 KiB without spaces") << "[\"" + QByteArray(qsizetype(256) * 1024, 'x') + "\"]" << 1 << QStringLiteral("262 144");
+        QTest::newRow("256 KiB without spaces")
+            << "[\"" + QByteArray(qsizetype(256) * 1024, 'x') + "\"]" << 1 << QStringLiteral("262 144");
         QTest::newRow("a long number") << "[" + QByteArray(100000, '7') + "]" << 1 << QStringLiteral("100 000");
         // Cut between the bytes of a letter, none is left half.
-        QTest::newRow("two-byte letters") << "[\"" + QByteArray(3000, 'a').append(QString(40000, u'ж').toUtf8()) + "\"]" << 1
-                                          << QStringLiteral("83 000");
+        QTest::newRow("two-byte letters") << "[\"" + QByteArray(3000, 'a').append(QString(40000, u'ж').toUtf8()) + "\"]"
+                                          << 1 << QStringLiteral("83 000");
     }
 
     void longTextsAreCut()
@@ -126,7 +129,8 @@ private slots:
         QFETCH(bool, allKept);
         QCOMPARE(JsonTree::show(m_tree.get(), reply), JsonTree::Shown::Json);
         const auto *model = static_cast<const JsonModel *>(m_tree->model());
-        QVERIFY2(model->document().bytes() <= JsonTree::kMaxBytes, qPrintable(QString::number(model->document().bytes())));
+        QVERIFY2(model->document().bytes() <= JsonTree::kMaxBytes,
+                 qPrintable(QString::number(model->document().bytes())));
         QCOMPARE(model->document().dropped() == 0, allKept);
         QCOMPARE(m_tree->model()->rowCount(), JsonModel::kBatch);
         QVERIFY(m_tree->model()->canFetchMore({}));
@@ -144,7 +148,8 @@ private slots:
         const QString last = m_tree->model()->index(rows - 1, 0).data().toString().replace(QChar(0xA0), u' ');
         QCOMPARE(last.startsWith(QStringLiteral("… ещё ")), !allKept);
         if (!allKept)
-            QVERIFY2(last.endsWith(QStringLiteral("значений не показаны: дерево ответа держит не более 16 МиБ")), qPrintable(last));
+            QVERIFY2(last.endsWith(QStringLiteral("значений не показаны: дерево ответа держит не более 16 МиБ")),
+                     qPrintable(last));
     }
 
     // An inner array too comes in as one scrolls down to its end.
@@ -170,15 +175,15 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("spoken");
-        QTest::newRow("the record")
-            << QByteArray(R"({"variables": {"t": 24, "h": 40}, "id": "1", "list": [1, 2, 3], "one": {"x": 1}, "none": []})")
-            << QStringList{"id=1", "list=[3]", "none=[0]", "one={1}", "variables={2}"}
-            << QStringList{"id=1", "list=массив, 3 элемента", "none=массив, 0 элементов", "one=объект, 1 поле",
-                           "variables=объект, 2 поля"};
-        QTest::newRow("an array of arrays") << QByteArray("[[1,2,3,4,5], [], [true]]")
-                                            << QStringList{"[0]=[5]", "[1]=[0]", "[2]=[1]"}
-                                            << QStringList{"элемент 0=массив, 5 элементов", "элемент 1=массив, 0 элементов",
-                                                           "элемент 2=массив, 1 элемент"};
+        QTest::newRow("the record") << QByteArray(
+            R"({"variables": {"t": 24, "h": 40}, "id": "1", "list": [1, 2, 3], "one": {"x": 1}, "none": []})")
+                                    << QStringList {"id=1", "list=[3]", "none=[0]", "one={1}", "variables={2}"}
+                                    << QStringList {"id=1", "list=массив, 3 элемента", "none=массив, 0 элементов",
+                                                    "one=объект, 1 поле", "variables=объект, 2 поля"};
+        QTest::newRow("an array of arrays")
+            << QByteArray("[[1,2,3,4,5], [], [true]]") << QStringList {"[0]=[5]", "[1]=[0]", "[2]=[1]"}
+            << QStringList {"элемент 0=массив, 5 элементов", "элемент 1=массив, 0 элементов",
+                            "элемент 2=массив, 1 элемент"};
     }
 
     void containersAreSaidInWords()
@@ -196,13 +201,20 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("object");
         QTest::addColumn<QString>("array");
-        QTest::newRow("1") << 1 << "объект, 1 поле" << "массив, 1 элемент";
-        QTest::newRow("2") << 2 << "объект, 2 поля" << "массив, 2 элемента";
-        QTest::newRow("5") << 5 << "объект, 5 полей" << "массив, 5 элементов";
-        QTest::newRow("11") << 11 << "объект, 11 полей" << "массив, 11 элементов";
-        QTest::newRow("21") << 21 << "объект, 21 поле" << "массив, 21 элемент";
-        QTest::newRow("112") << 112 << "объект, 112 полей" << "массив, 112 элементов";
-        QTest::newRow("1024") << 1024 << "объект, 1 024 поля" << "массив, 1 024 элемента";
+        QTest::newRow("1") << 1 << "объект, 1 поле"
+                           << "массив, 1 элемент";
+        QTest::newRow("2") << 2 << "объект, 2 поля"
+                           << "массив, 2 элемента";
+        QTest::newRow("5") << 5 << "объект, 5 полей"
+                           << "массив, 5 элементов";
+        QTest::newRow("11") << 11 << "объект, 11 полей"
+                            << "массив, 11 элементов";
+        QTest::newRow("21") << 21 << "объект, 21 поле"
+                            << "массив, 21 элемент";
+        QTest::newRow("112") << 112 << "объект, 112 полей"
+                             << "массив, 112 элементов";
+        QTest::newRow("1024") << 1024 << "объект, 1 024 поля"
+                              << "массив, 1 024 элемента";
     }
 
     void countsTakeTheirRussianForm()

@@ -14,8 +14,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <QTabBar>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -76,18 +76,18 @@ private slots:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<qint64>("bytes");
         QTest::newRow("a reply") << Behaviour::Reply << Handler() << false << "HTTP 200" << qint64(2);
-        QTest::newRow("refused") << Behaviour::Reply << Handler() << true
-                                 << "соединение отклонено" << qint64(0);
-        QTest::newRow("accepted, never answered") << Behaviour::NeverAnswer << Handler() << false << "нет данных 1 с" << qint64(0);
-        QTest::newRow("headers, then silence") << Behaviour::HeadersThenSilence << Handler() << false
-                                               << "HTTP 200, нет данных 1 с" << qint64(0);
+        QTest::newRow("refused") << Behaviour::Reply << Handler() << true << "соединение отклонено" << qint64(0);
+        QTest::newRow("accepted, never answered")
+            << Behaviour::NeverAnswer << Handler() << false << "нет данных 1 с" << qint64(0);
+        QTest::newRow("headers, then silence")
+            << Behaviour::HeadersThenSilence << Handler() << false << "HTTP 200, нет данных 1 с" << qint64(0);
         QTest::newRow("body cut short") << Behaviour::ShortBody << Handler() << false
                                         << "HTTP 200, ответ короче объявленного" << qint64(2);
         QTest::newRow("redirect loop") << Behaviour::RedirectLoop << Handler() << false
                                        << "слишком много перенаправлений" << qint64(0);
-        QTest::newRow("closed with no answer") << Behaviour::Reply
-                                               << Handler([](int, const TestHttpServer::Request &) {}) << false
-                                               << "соединение закрыто без ответа" << qint64(0);
+        QTest::newRow("closed with no answer")
+            << Behaviour::Reply << Handler([](int, const TestHttpServer::Request &) {}) << false
+            << "соединение закрыто без ответа" << qint64(0);
         QTest::newRow("a head that never ends, 3 s in all")
             << Behaviour::Reply << Handler([](int fd, const TestHttpServer::Request &) {
                    if (TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\n"))
@@ -111,7 +111,8 @@ private slots:
 #ifdef _WIN32
         // Windows counts a connection's bytes (SIO_TCP_INFO), which keep a
         // head that dribbles in alive; Wine does not.
-        if (outcome.startsWith(QStringLiteral("превышено")) && GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+        if (outcome.startsWith(QStringLiteral("превышено"))
+            && GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
             QSKIP("Wine does not count a connection's bytes for a head line not yet whole");
 #endif
         m_server->setReply(200, "ok");
@@ -196,13 +197,13 @@ private slots:
         QTest::addColumn<bool>("echoIgnored");
         QTest::addColumn<QStringList>("requests");
         QTest::addColumn<QStringList>("outcomes");
-        QTest::newRow("answered") << "127.0.0.1" << false << QStringList{"/", "Тест 127.0.0.1"}
-                                  << QStringList{"HTTP 200", "эхо пришло за 1 мс"};
-        QTest::newRow("echo ignored") << "127.0.0.1" << true << QStringList{"Тест 127.0.0.1"}
-                                      << QStringList{"нет эха за 1 мс"};
-        QTest::newRow("a name that does not resolve") << "nosuchboard.invalid" << false
-                                                      << QStringList{"Тест nosuchboard.invalid"}
-                                                      << QStringList{"имя не найдено"};
+        QTest::newRow("answered") << "127.0.0.1" << false << QStringList {"/", "Тест 127.0.0.1"}
+                                  << QStringList {"HTTP 200", "эхо пришло за 1 мс"};
+        QTest::newRow("echo ignored") << "127.0.0.1" << true << QStringList {"Тест 127.0.0.1"}
+                                      << QStringList {"нет эха за 1 мс"};
+        QTest::newRow("a name that does not resolve")
+            << "nosuchboard.invalid" << false << QStringList {"Тест nosuchboard.invalid"}
+            << QStringList {"имя не найдено"};
     }
 
     void aTestIsLoggedWithItsAddress()
@@ -293,12 +294,15 @@ private slots:
         const ExampleSketch sketch;
         QTest::newRow("the record") << sketch.record << QString::fromLatin1(sketch.record).replace("\r\n", "\n")
                                     << "Ответ как JSON:"
-                                    << QStringList{"connected=true", "hardware=esp8266", "id=1", "name=aRest", "variables={2}"};
-        QTest::newRow("an array") << QByteArray("[1, \"a\", [true]]") << "[1, \"a\", [true]]" << "Ответ как JSON:"
-                                  << QStringList{"[0]=1", "[1]=a", "[2]=[1]"};
+                                    << QStringList {"connected=true", "hardware=esp8266", "id=1", "name=aRest",
+                                                    "variables={2}"};
+        QTest::newRow("an array") << QByteArray("[1, \"a\", [true]]") << "[1, \"a\", [true]]"
+                                  << "Ответ как JSON:" << QStringList {"[0]=1", "[1]=a", "[2]=[1]"};
         // Plain ASCII: how other bytes read is the system's encoding, which the road's tests check.
-        QTest::newRow("not JSON") << QByteArray("Hello\r\n") << "Hello\n" << "Ответ не JSON" << QStringList{};
-        QTest::newRow("empty") << QByteArray() << "" << "Ответ пуст" << QStringList{};
+        QTest::newRow("not JSON") << QByteArray("Hello\r\n") << "Hello\n"
+                                  << "Ответ не JSON" << QStringList {};
+        QTest::newRow("empty") << QByteArray() << ""
+                               << "Ответ пуст" << QStringList {};
     }
 
     void theSelectedRowShowsItsReply()
@@ -318,7 +322,8 @@ private slots:
         QCOMPARE(m_jsonState->text(), jsonState);
         QStringList top;
         for (int i = 0; i < m_json->model()->rowCount(); ++i)
-            top << m_json->model()->index(i, 0).data().toString() + u'=' + m_json->model()->index(i, 1).data().toString();
+            top << m_json->model()->index(i, 0).data().toString() + u'='
+                    + m_json->model()->index(i, 1).data().toString();
         QCOMPARE(top, tree);
     }
 
@@ -338,12 +343,15 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("clipboard"); // %1: the base URL
-        QTest::newRow("URL") << "copyUrl" << "%1/led?params=it's 1";
-        QTest::newRow("reply") << "copyReply" << "{\"return_value\": 1}\r\n";
-        QTest::newRow("curl") << "copyCurl"
-                              << "curl --globoff --path-as-is --proto '=http,https' -L --max-redirs 10 -A 'Mozilla/4.0 "
-                                 "(compatible; MSIE 6.0; Windows NT 5.0)' -H 'Cache-Control: no-cache' -H 'Pragma: no-cache' "
-                                 "--url '%1/led?params=it'\\''s%201'";
+        QTest::newRow("URL") << "copyUrl"
+                             << "%1/led?params=it's 1";
+        QTest::newRow("reply") << "copyReply"
+                               << "{\"return_value\": 1}\r\n";
+        QTest::newRow("curl")
+            << "copyCurl"
+            << "curl --globoff --path-as-is --proto '=http,https' -L --max-redirs 10 -A 'Mozilla/4.0 "
+               "(compatible; MSIE 6.0; Windows NT 5.0)' -H 'Cache-Control: no-cache' -H 'Pragma: no-cache' "
+               "--url '%1/led?params=it'\\''s%201'";
     }
 
     void theMenuCopies()
@@ -360,7 +368,8 @@ private slots:
         QApplication::clipboard()->clear();
         this->action(action)->trigger();
         QVERIFY(m_form->settle());
-        QCOMPARE(QApplication::clipboard()->text(), clipboard.replace(QStringLiteral("%1"), QString::fromLatin1(m_server->baseUrl())));
+        QCOMPARE(QApplication::clipboard()->text(),
+                 clipboard.replace(QStringLiteral("%1"), QString::fromLatin1(m_server->baseUrl())));
     }
 
     // The copied command, run by a POSIX shell, sends what the window sent:
@@ -455,7 +464,7 @@ private slots:
                 offered << cell(row, Request);
             QVERIFY(action("resend")->isEnabled());
         }
-        QCOMPARE(offered, QStringList{QString::fromLatin1(m_server->baseUrl()) + "/went-out"});
+        QCOMPARE(offered, QStringList {QString::fromLatin1(m_server->baseUrl()) + "/went-out"});
         QCOMPARE(m_server->requestCount(), 1);
     }
 
@@ -515,7 +524,7 @@ private slots:
         QVERIFY(m_form->settle());
         QCOMPARE(rows(), 2);
         showLog();
-        const QStringList entries{"Копировать URL", "Копировать ответ", "Копировать команду curl", "Повторить"};
+        const QStringList entries {"Копировать URL", "Копировать ответ", "Копировать команду curl", "Повторить"};
         // The "Тест" row: nothing in it to copy or send again.
         const QList<bool> enabled[] = {{false, false, false, false}, {true, true, true, true}};
         for (int row : {0, 1}) {
@@ -619,9 +628,18 @@ private:
         return m_config->fileName();
     }
 
-    QAction *action(const QString &name) const { return m_list->findChild<QAction *>(name); }
-    int rows() const { return m_list->model()->rowCount(); }
-    QString cell(int row, int column) const { return m_list->model()->index(row, column).data().toString(); }
+    QAction *action(const QString &name) const
+    {
+        return m_list->findChild<QAction *>(name);
+    }
+    int rows() const
+    {
+        return m_list->model()->rowCount();
+    }
+    QString cell(int row, int column) const
+    {
+        return m_list->model()->index(row, column).data().toString();
+    }
 
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<RunningWindow> m_form;

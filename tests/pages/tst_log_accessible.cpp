@@ -24,7 +24,8 @@ void recordEvent(QAccessibleEvent *event)
         return;
     QString line;
     QDebug(&line).noquote() << event->type();
-    line = line.trimmed().section(u'(', 0, 0) + u'|' + QString::number(int(a->role())) + u'|' + a->text(QAccessible::Name);
+    line = line.trimmed().section(u'(', 0, 0) + u'|' + QString::number(int(a->role())) + u'|'
+        + a->text(QAccessible::Name);
     if (QAccessibleTableCellInterface *cell = a->tableCellInterface())
         line += u'|' + QString::number(cell->rowIndex());
     heard << line;
@@ -116,8 +117,12 @@ private slots:
         QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
         QTRY_VERIFY2(heard.contains(focusOn(QAccessible::MenuItem, QStringLiteral("Копировать URL"))),
                      qPrintable(heard.join('\n')));
-        QVERIFY2(!heard.filter(QStringLiteral("PopupMenuStart|%1|Действия со строкой журнала").arg(int(QAccessible::PopupMenu))).isEmpty(),
-                 qPrintable(heard.join('\n')));
+        QVERIFY2(
+            !heard
+                 .filter(
+                     QStringLiteral("PopupMenuStart|%1|Действия со строкой журнала").arg(int(QAccessible::PopupMenu)))
+                 .isEmpty(),
+            qPrintable(heard.join('\n')));
         // Down goes on to the next entry, and the reader hears it.
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
         QTRY_VERIFY2(heard.contains(focusOn(QAccessible::MenuItem, QStringLiteral("Копировать ответ"))),
@@ -179,7 +184,8 @@ private slots:
         QTRY_COMPARE(view->textInterface()->cursorPosition(), int(QStringLiteral("first line\n").size()));
         QVERIFY2(!heard.filter(QStringLiteral("TextCaretMoved")).isEmpty(), qPrintable(heard.join('\n')));
         int start = 0, end = 0;
-        QCOMPARE(view->textInterface()->textAtOffset(view->textInterface()->cursorPosition(), QAccessible::LineBoundary, &start, &end)
+        QCOMPARE(view->textInterface()
+                     ->textAtOffset(view->textInterface()->cursorPosition(), QAccessible::LineBoundary, &start, &end)
                      .trimmed(),
                  QStringLiteral("second line"));
         QTest::keyClick(m_reply, Qt::Key_End, Qt::ControlModifier);

@@ -75,14 +75,15 @@ private slots:
         QTest::addColumn<QList<qint64>>("replies"); // in the order added
         QTest::addColumn<QList<bool>>("kept");      // newest first
         QTest::newRow("16 of 1 MiB") << QList<qint64>(16, MiB) << QList<bool>(16, true);
-        QTest::newRow("17 of 1 MiB: the oldest goes") << QList<qint64>(17, MiB)
-                                                       << QList<bool>(16, true) + QList<bool>{false};
-        QTest::newRow("one of 16 MiB") << QList<qint64>{16 * MiB} << QList<bool>{true};
-        QTest::newRow("16 MiB, then one byte") << QList<qint64>{16 * MiB, 1} << QList<bool>{true, false};
-        QTest::newRow("small ones, then 16 MiB") << QList<qint64>{10, 20, 16 * MiB} << QList<bool>{true, false, false};
+        QTest::newRow("17 of 1 MiB: the oldest goes")
+            << QList<qint64>(17, MiB) << QList<bool>(16, true) + QList<bool> {false};
+        QTest::newRow("one of 16 MiB") << QList<qint64> {16 * MiB} << QList<bool> {true};
+        QTest::newRow("16 MiB, then one byte") << QList<qint64> {16 * MiB, 1} << QList<bool> {true, false};
+        QTest::newRow("small ones, then 16 MiB")
+            << QList<qint64> {10, 20, 16 * MiB} << QList<bool> {true, false, false};
         QTest::newRow("the one let go is the oldest, not the largest")
-            << QList<qint64>{MiB, 8 * MiB, 7 * MiB, MiB} << QList<bool>{true, true, true, false};
-        QTest::newRow("no reply costs nothing") << QList<qint64>{16 * MiB, 0, 0} << QList<bool>{true, true, true};
+            << QList<qint64> {MiB, 8 * MiB, 7 * MiB, MiB} << QList<bool> {true, true, true, false};
+        QTest::newRow("no reply costs nothing") << QList<qint64> {16 * MiB, 0, 0} << QList<bool> {true, true, true};
     }
 
     void keepsSixteenMiBOfReplies()
@@ -128,8 +129,9 @@ private slots:
         page.show();
         auto *list = page.findChild<QTreeView *>("logList");
         list->setCurrentIndex(list->model()->index(1, 0));
-        QCOMPARE(page.findChild<QPlainTextEdit *>("logReply")->toPlainText(),
-                 QStringLiteral("Ответ уже не хранится: журнал держит не более 16 МиБ ответов, новые вытесняют старые"));
+        QCOMPARE(
+            page.findChild<QPlainTextEdit *>("logReply")->toPlainText(),
+            QStringLiteral("Ответ уже не хранится: журнал держит не более 16 МиБ ответов, новые вытесняют старые"));
         QVERIFY(!list->findChild<QAction *>("copyReply")->isEnabled());
         QVERIFY(list->findChild<QAction *>("copyUrl")->isEnabled());
     }
@@ -142,18 +144,18 @@ private slots:
         QTest::addColumn<QString>("note"); // its last line; empty: the reply is shown whole
         // %1: the reply's bytes.
         const QString cutNote = QStringLiteral("Показаны первые ") + number(LogPage::kShownChars - 1)
-                              + QStringLiteral(" знаков ответа в %1 байт; весь ответ копирует «Копировать ответ»");
+            + QStringLiteral(" знаков ответа в %1 байт; весь ответ копирует «Копировать ответ»");
         const QByteArray fits(LogPage::kShownChars, 'f');
         QTest::newRow("as long as is shown") << fits << QString::fromLatin1(fits) << QString();
         QTest::newRow("256 KiB, no space") << QByteArray(qsizetype(256) * 1024, 'r') << QString(3999, u'r') + u'…'
                                            << cutNote.arg(number(qsizetype(256) * 1024));
-        QTest::newRow("16 MiB, no space") << QByteArray(16 * MiB, 'r') << QString(3999, u'r') + u'…'
-                                          << cutNote.arg(number(16 * MiB));
+        QTest::newRow("16 MiB, no space")
+            << QByteArray(16 * MiB, 'r') << QString(3999, u'r') + u'…' << cutNote.arg(number(16 * MiB));
         QByteArray lines;
         for (int i = 0; lines.size() < 100'000; ++i)
             lines += QByteArray::number(i) + '\n';
-        QTest::newRow("many short lines") << lines << QString::fromLatin1(lines.first(3999)) + u'…'
-                                          << cutNote.arg(number(lines.size()));
+        QTest::newRow("many short lines")
+            << lines << QString::fromLatin1(lines.first(3999)) + u'…' << cutNote.arg(number(lines.size()));
 #ifndef _WIN32
         // Two bytes a letter: 4,000 letters are 8,000 bytes, and none is split.
         // (Windows reads a reply in its ANSI code page, a byte a letter.)
@@ -201,8 +203,10 @@ private slots:
         QVERIFY(shown.endsWith(u'…'));
         QVERIFY(model->entry(0).url.startsWith(shown.chopped(1)));
         QVERIFY(cell.data(Qt::AccessibleTextRole).toString().size() <= LogModel::kCellChars);
-        QVERIFY(cell.data(Qt::ToolTipRole).toString().endsWith(
-            QStringLiteral("(всего %1 знаков; весь URL копирует «Копировать URL»)").arg(number(32767))));
+        QVERIFY(
+            cell.data(Qt::ToolTipRole)
+                .toString()
+                .endsWith(QStringLiteral("(всего %1 знаков; весь URL копирует «Копировать URL»)").arg(number(32767))));
         auto *list = page.findChild<QTreeView *>("logList");
         list->setCurrentIndex(cell);
         list->findChild<QAction *>("copyUrl")->trigger();
@@ -216,14 +220,24 @@ private slots:
         QTest::addColumn<QString>("board");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("request");
-        QTest::newRow("the current board") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080/digital/13" << "/digital/13";
-        QTest::newRow("its root") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080" << "/";
-        QTest::newRow("a query at once") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080?x=1" << "?x=1";
-        QTest::newRow("another host") << "http://10.0.0.2:8080" << "http://127.0.0.1:8080/digital/13"
+        QTest::newRow("the current board") << "http://127.0.0.1:8080"
+                                           << "http://127.0.0.1:8080/digital/13"
+                                           << "/digital/13";
+        QTest::newRow("its root") << "http://127.0.0.1:8080"
+                                  << "http://127.0.0.1:8080"
+                                  << "/";
+        QTest::newRow("a query at once") << "http://127.0.0.1:8080"
+                                         << "http://127.0.0.1:8080?x=1"
+                                         << "?x=1";
+        QTest::newRow("another host") << "http://10.0.0.2:8080"
+                                      << "http://127.0.0.1:8080/digital/13"
                                       << "http://127.0.0.1:8080/digital/13";
-        QTest::newRow("a port that only begins the same") << "http://127.0.0.1:80" << "http://127.0.0.1:8080/x"
+        QTest::newRow("a port that only begins the same") << "http://127.0.0.1:80"
+                                                          << "http://127.0.0.1:8080/x"
                                                           << "http://127.0.0.1:8080/x";
-        QTest::newRow("no board yet") << "" << "http://127.0.0.1:8080/x" << "http://127.0.0.1:8080/x";
+        QTest::newRow("no board yet") << ""
+                                      << "http://127.0.0.1:8080/x"
+                                      << "http://127.0.0.1:8080/x";
     }
 
     void aRowIsReadPathFirst()
@@ -251,8 +265,8 @@ private slots:
                 QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(h));
             }
         }
-        QCOMPARE(read, (QStringList{request, "HTTP 200", "12:00:05", "91 байт", "0,4 мс"}));
-        QCOMPARE(headers, (QStringList{"Запрос", "Итог", "Время", "Байт", "Длилось"}));
+        QCOMPARE(read, (QStringList {request, "HTTP 200", "12:00:05", "91 байт", "0,4 мс"}));
+        QCOMPARE(headers, (QStringList {"Запрос", "Итог", "Время", "Байт", "Длилось"}));
     }
 
     // curl may repeat only what went out.

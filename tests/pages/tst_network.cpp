@@ -404,10 +404,12 @@ private slots:
         QSKIP("needs a pseudo-terminal");
 #else
         SimulatedBoard simulator({QStringLiteral("--serial"), QStringLiteral("--name"), QStringLiteral("kitchen")});
-        const struct { QString path; } board{simulator.where};
+        const struct {
+            QString path;
+        } board {simulator.where};
         QVERIFY(board.path.startsWith(u"/dev/"));
         openWindow([&board] {
-            return QList<Serial::PortEntry>{{board.path, QStringLiteral("Arduino Uno"), 0x2341, 0x0043}};
+            return QList<Serial::PortEntry> {{board.path, QStringLiteral("Arduino Uno"), 0x2341, 0x0043}};
         });
         openNetworkPage();
         const int row = rowOf(board.path);

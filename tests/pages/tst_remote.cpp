@@ -21,21 +21,21 @@ struct ExpectedKey {
 };
 
 const ExpectedKey kExpected[] = {
-    {"TV/RAD", "20DF0FF0"},     // 1
-    {"RATIO", "20DF9E61"},      // 2
-    {"INPUT", "20DFD02F"},     // 3
-    {"AV/MODE", "20DF0CF3"},   // 4
-    {"3", "20DFC837"},         // 5
-    {"1", "20DF8877"},          // 6
-    {"2", "20DF48B7"},         // 7
-    {"6", "20DF6897"},         // 8
-    {"4", "20DF28D7"},          // 9
-    {"5", "20DFA857"},         // 10
+    {"TV/RAD", "20DF0FF0"},   // 1
+    {"RATIO", "20DF9E61"},    // 2
+    {"INPUT", "20DFD02F"},    // 3
+    {"AV/MODE", "20DF0CF3"},  // 4
+    {"3", "20DFC837"},        // 5
+    {"1", "20DF8877"},        // 6
+    {"2", "20DF48B7"},        // 7
+    {"6", "20DF6897"},        // 8
+    {"4", "20DF28D7"},        // 9
+    {"5", "20DFA857"},        // 10
     {"9", "20DF9867"},        // 11
-    {"7", "20DFE817"},         // 12
+    {"7", "20DFE817"},        // 12
     {"8", "20DF18E7"},        // 13
     {"Q.VIEW", "20DF58A7"},   // 14
-    {"LIST", "20DFCA35"},      // 15
+    {"LIST", "20DFCA35"},     // 15
     {"0", "20DF08F7"},        // 16
     {"FAV", "20DF7887"},      // 17
     {"3D", "20DF3BC4"},       // 18
@@ -43,33 +43,33 @@ const ExpectedKey kExpected[] = {
     {"INFO", "20DF55AA"},     // 20
     {"^", "20DF02FD"},        // 21
     {">", "20DF609F"},        // 22
-    {"<", "20DFE01F"},         // 23
+    {"<", "20DFE01F"},        // 23
     {"OK", "20DF22DD"},       // 24
     {"v", "20DF827D"},        // 25
-    {"SETTINGS", "20DFC23D"},  // 26
+    {"SETTINGS", "20DFC23D"}, // 26
     {"Q.MENU", "20DFA25D"},   // 27
     {"EXIT", "20DFDA25"},     // 28
-    {"BACK", "20DF14EB"},      // 29
+    {"BACK", "20DF14EB"},     // 29
     {"GUIDE", "20DFD52A"},    // 30
-    {"*", "20DF4EB1"},         // 31
-    {"**", "20DF8E71"},        // 32
+    {"*", "20DF4EB1"},        // 31
+    {"**", "20DF8E71"},       // 32
     {"***", "20DFC639"},      // 33
     {"****", "20DF8679"},     // 34
     {"^", "20DF00FF"},        // 35
     {"", "20DF807F"},         // 36
-    {"^", "20DF40BF"},         // 37
-    {"", "20DFC03F"},          // 38
+    {"^", "20DF40BF"},        // 37
+    {"", "20DFC03F"},         // 38
     {"SUBTITLE", "20DF9C63"}, // 39
-    {"TEXT", "20DF04FB"},      // 40
+    {"TEXT", "20DF04FB"},     // 40
     {"T.OPT", "20DF847B"},    // 41
     {"=", "20DF5DA2"},        // 42
-    {"", "20DF8D72"},          // 43
+    {"", "20DF8D72"},         // 43
     {">", "20DF0DF2"},        // 44
     {"SIMPLINK", "20DF7E81"}, // 45
-    {"<<", "20DFF10E"},        // 46
+    {"<<", "20DFF10E"},       // 46
     {">>", "20DF718E"},       // 47
-    {"AD", "20DF8976"},        // 48
-    {"( I )", "20DF10EF"},      // 49
+    {"AD", "20DF8976"},       // 48
+    {"( I )", "20DF10EF"},    // 49
 };
 
 // Worked out by hand, not by the conversion under test.
@@ -97,10 +97,7 @@ private slots:
     void showingThePageSendsNothing();
 
 private:
-    QPushButton *key(int number) const
-    {
-        return m_window->find<QPushButton>(QStringLiteral("key%1").arg(number));
-    }
+    QPushButton *key(int number) const { return m_window->find<QPushButton>(QStringLiteral("key%1").arg(number)); }
     void openRemotePage();
     QByteArray press(int number);
 
@@ -165,9 +162,7 @@ void TestRemote::eachKeySendsItsCodeInDecimal_data()
         const uint code = QString::fromLatin1(k.code).toUInt(&ok, 16);
         QVERIFY(ok);
         const QByteArray path = kHandWorked.value(n, "/irc?volume=" + QByteArray::number(code));
-        QTest::addRow("key%d %s", n, k.caption)
-            << n << QString::fromUtf8(k.caption)
-            << (n == 31) << path;
+        QTest::addRow("key%d %s", n, k.caption) << n << QString::fromUtf8(k.caption) << (n == 31) << path;
     }
 }
 
@@ -188,8 +183,7 @@ void TestRemote::eachKeySendsItsCodeInDecimal()
     if (red)
         QCOMPARE(face, QColor(255, 0, 0));
     else
-        QVERIFY2(qAbs(face.red() - face.green()) < 16 && qAbs(face.red() - face.blue()) < 16,
-                 qPrintable(face.name()));
+        QVERIFY2(qAbs(face.red() - face.green()) < 16 && qAbs(face.red() - face.blue()) < 16, qPrintable(face.name()));
 
     QCOMPARE(press(number), path);
     QCOMPARE(m_server->requestCount(), 1);

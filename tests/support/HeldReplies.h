@@ -20,8 +20,9 @@ public:
             if (m_seen++ < held)
                 m_released.wait_for(lock, std::chrono::seconds(60), [this] { return m_open; });
             lock.unlock();
-            TestHttpServer::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(request.target.size())
-                                             + "\r\nConnection: close\r\n\r\n" + request.target);
+            TestHttpServer::writeAll(fd,
+                                     "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(request.target.size())
+                                         + "\r\nConnection: close\r\n\r\n" + request.target);
         });
     }
 

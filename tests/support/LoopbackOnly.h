@@ -34,9 +34,8 @@ public:
         if (m_home < 0 || ::unshare(CLONE_NEWNET) != 0)
             return;
         m_entered = true;
-        m_ready = (!setup.loopbackUp || bringLoopbackUp())
-                  && (!setup.pingGroupOpen || openPingGroups())
-                  && (!setup.echoIgnored || writeSysctl("icmp_echo_ignore_all", "1"));
+        m_ready = (!setup.loopbackUp || bringLoopbackUp()) && (!setup.pingGroupOpen || openPingGroups())
+            && (!setup.echoIgnored || writeSysctl("icmp_echo_ignore_all", "1"));
     }
     ~LoopbackOnly()
     {
@@ -51,7 +50,7 @@ private:
     static bool bringLoopbackUp()
     {
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        ifreq request{};
+        ifreq request {};
         std::strcpy(request.ifr_name, "lo");
         bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
         request.ifr_flags |= IFF_UP;
@@ -65,8 +64,9 @@ private:
     {
         const std::string own = std::to_string(::getgid());
         return writeSysctl("ping_group_range", "0 2147483647")
-               || writeSysctl("ping_group_range", (own + " " + own).c_str());
+            || writeSysctl("ping_group_range", (own + " " + own).c_str());
     }
+
 public:
     // /proc/sys/net shows the namespace of the thread that opens it.
     static bool writeSysctl(const char *name, const char *value)
@@ -84,9 +84,9 @@ private:
     bool m_ready = false;
 };
 
-#define ENTER_LOOPBACK_ONLY(...)                                                                   \
-    LoopbackOnly ns_(LoopbackOnly::Setup{__VA_ARGS__});                                            \
-    if (!ns_.ready())                                                                              \
+#define ENTER_LOOPBACK_ONLY(...)                                                                                       \
+    LoopbackOnly ns_(LoopbackOnly::Setup {__VA_ARGS__});                                                               \
+    if (!ns_.ready())                                                                                                  \
         QSKIP("needs a network namespace of its own (root or CAP_SYS_ADMIN)");
 
 #endif

@@ -28,7 +28,7 @@ public:
     {
         // Bringing loopback down is not for a Windows process to do.
         m_ready = setup.loopbackUp && onlyLoopback()
-                  && (!setup.echoIgnored || (readSysctl(kEchoIgnored, m_savedEcho) && writeSysctl(kEchoIgnored, "1")));
+            && (!setup.echoIgnored || (readSysctl(kEchoIgnored, m_savedEcho) && writeSysctl(kEchoIgnored, "1")));
         m_restoreEcho = m_ready && setup.echoIgnored;
     }
     ~LoopbackOnly()
@@ -91,7 +91,7 @@ private:
     std::string m_savedEcho;
 };
 
-#define ENTER_LOOPBACK_ONLY(...)                                                                   \
-    LoopbackOnly ns_(LoopbackOnly::Setup{__VA_ARGS__});                                            \
-    if (!ns_.ready())                                                                              \
+#define ENTER_LOOPBACK_ONLY(...)                                                                                       \
+    LoopbackOnly ns_(LoopbackOnly::Setup {__VA_ARGS__});                                                               \
+    if (!ns_.ready())                                                                                                  \
         QSKIP("needs a machine with loopback alone (the Windows tests under Wine in a namespace)");

@@ -32,7 +32,11 @@ public:
     // of it is shown; false if that takes longer than `timeout`.
     bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
-    void pointAt(quint16 port) { retype(host, QStringLiteral("127.0.0.1")); retype(portBox, QString::number(port)); }
+    void pointAt(quint16 port)
+    {
+        retype(host, QStringLiteral("127.0.0.1"));
+        retype(portBox, QString::number(port));
+    }
 
     // The button `button` of the row `row` ("gpioRow13", "write1").
     QPushButton *rowButton(const char *row, const char *button) const;

@@ -40,7 +40,7 @@ public:
             return;
         m_mounted = true;
         m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
+        sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(53);
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -73,9 +73,9 @@ private:
 // A name that only the name server knows.
 inline constexpr char kNameOnlyDnsKnows[] = "board.korvane.test";
 
-#define ENTER_SILENT_RESOLVER()                                                                    \
-    SilentResolver resolver_;                                                                      \
-    if (!resolver_.ready())                                                                        \
+#define ENTER_SILENT_RESOLVER()                                                                                        \
+    SilentResolver resolver_;                                                                                          \
+    if (!resolver_.ready())                                                                                            \
         QSKIP("needs a mount namespace of its own to point resolv.conf at 127.0.0.1 (root or CAP_SYS_ADMIN)");
 
 #endif

@@ -17,7 +17,7 @@ public:
 // A name that only the name server knows.
 inline constexpr char kNameOnlyDnsKnows[] = "board.korvane.test";
 
-#define ENTER_SILENT_RESOLVER()                                                                    \
-    SilentResolver resolver_;                                                                      \
-    if (!resolver_.ready())                                                                        \
+#define ENTER_SILENT_RESOLVER()                                                                                        \
+    SilentResolver resolver_;                                                                                          \
+    if (!resolver_.ready())                                                                                            \
         QSKIP("no name server of its own on Windows");

@@ -113,7 +113,7 @@ struct TestHttpServer::Impl {
     TcpListener listener;
     QByteArray address;
     WakePipe wake; // woken once on stop; every wait watches it
-    std::atomic<bool> stopping{false};
+    std::atomic<bool> stopping {false};
     std::thread acceptor;
 
     mutable std::mutex mutex;
@@ -197,19 +197,13 @@ struct TestHttpServer::Impl {
         };
         const qsizetype size = s.body.size();
         switch (s.behaviour) {
-        case Behaviour::Reply:
-            writeAll(fd, statusLine + headers(size) + s.body);
-            return finish(fd);
-        case Behaviour::NeverAnswer:
-            peerGone(fd, kForever);
-            return;
+        case Behaviour::Reply: writeAll(fd, statusLine + headers(size) + s.body); return finish(fd);
+        case Behaviour::NeverAnswer: peerGone(fd, kForever); return;
         case Behaviour::HeadersThenSilence:
             writeAll(fd, statusLine + headers(size));
             peerGone(fd, kForever);
             return;
-        case Behaviour::ShortBody:
-            writeAll(fd, statusLine + headers(size + 100) + s.body);
-            return finish(fd);
+        case Behaviour::ShortBody: writeAll(fd, statusLine + headers(size + 100) + s.body); return finish(fd);
         case Behaviour::ResetMidBody: {
             writeAll(fd, statusLine + headers(size) + s.body.left(size / 2));
             // A reset drops whatever is still queued; let the half body go out first.
@@ -224,13 +218,14 @@ struct TestHttpServer::Impl {
                 waitFor(fd, 0, 50);
             }
 #endif
-            const linger reset{1, 0};
+            const linger reset {1, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&reset), sizeof reset);
             return; // the close that follows sends the RST
         }
         case Behaviour::RedirectLoop:
-            writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: " + req.target
-                             + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            writeAll(fd,
+                     "HTTP/1.1 302 Found\r\nLocation: " + req.target
+                         + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             return finish(fd);
         case Behaviour::HugeHeader:
             writeAll(fd, statusLine + "X-Big: " + QByteArray(kMaxHead, 'a') + "\r\n" + headers(size) + s.body);
@@ -300,7 +295,9 @@ struct TestHttpServer::Impl {
     }
 };
 
-TestHttpServer::TestHttpServer() : TestHttpServer("127.0.0.1") {}
+TestHttpServer::TestHttpServer()
+    : TestHttpServer("127.0.0.1")
+{ }
 
 TestHttpServer::TestHttpServer(const QByteArray &address, quint16 port)
     : d(std::make_unique<Impl>())
@@ -376,9 +373,15 @@ void TestHttpServer::readUntilClosed(int fd, std::chrono::milliseconds limit)
     }
 }
 
-quint16 TestHttpServer::port() const { return d->listener.port(); }
+quint16 TestHttpServer::port() const
+{
+    return d->listener.port();
+}
 
-QByteArray TestHttpServer::baseUrl() const { return "http://" + d->address + ":" + QByteArray::number(port()); }
+QByteArray TestHttpServer::baseUrl() const
+{
+    return "http://" + d->address + ":" + QByteArray::number(port());
+}
 
 void TestHttpServer::setReply(int status, QByteArray body)
 {
@@ -420,7 +423,7 @@ int TestHttpServer::requestCount() const
 TestHttpServer::Request TestHttpServer::lastRequest() const
 {
     std::lock_guard lock(d->mutex);
-    return d->requests.isEmpty() ? Request{} : d->requests.last();
+    return d->requests.isEmpty() ? Request {} : d->requests.last();
 }
 
 void TestHttpServer::clear()

@@ -15,10 +15,10 @@ class TestHttpServer
 {
 public:
     struct Request {
-        QByteArray raw;     // request line and headers, as received
+        QByteArray raw; // request line and headers, as received
         QByteArray method;
-        QByteArray target;  // the request-target, exactly as on the wire
-        QList<QPair<QByteArray, QByteArray>> headers; // in order, names as sent
+        QByteArray target;                               // the request-target, exactly as on the wire
+        QList<QPair<QByteArray, QByteArray>> headers;    // in order, names as sent
         QByteArray header(const QByteArray &name) const; // case-insensitive; first match
         bool hasHeader(const QByteArray &name) const;
         QByteArray version; // "HTTP/1.1"; empty when the request line had none

@@ -17,7 +17,10 @@ struct Client {
     UniqueFd socket;
     int fd;
 
-    explicit Client(quint16 port) : socket(TcpListener::connectLoopback(port)), fd(socket.get()) {}
+    explicit Client(quint16 port)
+        : socket(TcpListener::connectLoopback(port))
+        , fd(socket.get())
+    { }
     bool send(const QByteArray &data) const { return TestHttpServer::writeAll(fd, data); }
 
     // Everything up to the server's close, or what came before a 10 s stall.
@@ -86,8 +89,8 @@ void TestTestHttpServer::recordsTargetAndHeadersAsSent()
     QCOMPARE(r.method, QByteArray("GET"));
     QCOMPARE(r.target, target);
     QCOMPARE(r.version, QByteArray("HTTP/1.1"));
-    const QList<QPair<QByteArray, QByteArray>> expected = {
-        {"Host", "127.0.0.1"}, {"X-B", "2"}, {"x-a", "1"}, {"Content-Length", "4"}};
+    const QList<QPair<QByteArray, QByteArray>> expected
+        = {{"Host", "127.0.0.1"}, {"X-B", "2"}, {"x-a", "1"}, {"Content-Length", "4"}};
     QCOMPARE(r.headers, expected);
     QCOMPARE(r.header("X-A"), QByteArray("1"));
     QVERIFY(!r.hasHeader("X-C"));

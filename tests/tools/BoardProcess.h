@@ -28,8 +28,8 @@ public:
             // Where AddressSanitizer is built in, it keeps freed memory aside
             // for a while, which would hide what the board itself keeps.
             const char *asan = ::getenv("ASAN_OPTIONS");
-            const std::string options =
-                std::string(asan ? asan : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+            const std::string options
+                = std::string(asan ? asan : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
             ::setenv("ASAN_OPTIONS", options.c_str(), 1);
             ::execl(executable, executable, "--port", "0", static_cast<char *>(nullptr));
             ::_exit(127);

@@ -17,7 +17,9 @@
 class IdleClients
 {
 public:
-    IdleClients(std::uint16_t port, int count) : m_port(port), m_fds(std::size_t(count), -1)
+    IdleClients(std::uint16_t port, int count)
+        : m_port(port)
+        , m_fds(std::size_t(count), -1)
     {
         for (int &fd : m_fds)
             fd = connectQuietly();
@@ -43,7 +45,7 @@ private:
     int connectQuietly() const
     {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
+        sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(m_port);
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -9,8 +9,10 @@
 
 namespace {
 
-const QByteArray kOlderTrailer = R"("id": "1", "name": "aRest", "connected": true})" "\r\n";
-const QByteArray kNewerTrailer = R"("id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n";
+const QByteArray kOlderTrailer = R"("id": "1", "name": "aRest", "connected": true})"
+                                 "\r\n";
+const QByteArray kNewerTrailer = R"("id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                                 "\r\n";
 // Plain literals: moc loses its way in raw strings with unbalanced braces.
 const QByteArray kOlderRoot = "{\"variables\": { }, ";
 const QByteArray kNewerRoot = "{\"variables\": {}, ";
@@ -36,15 +38,16 @@ QByteArray list(char letter, int count, const QList<int> &set, int setTo)
 {
     QByteArray out = "{";
     for (int i = 0; i < count; ++i)
-        out += '"' + QByteArray(1, letter) + QByteArray::number(i) + "\": " + QByteArray::number(set.contains(i) ? setTo : 0) + ", ";
+        out += '"' + QByteArray(1, letter) + QByteArray::number(i)
+            + "\": " + QByteArray::number(set.contains(i) ? setTo : 0) + ", ";
     return out;
 }
 
 // A row of the rule table: requests sent first on a fresh board, the one
 // whose answer is checked, and that answer's bytes before the trailer, in
 // the older and the newer form.
-void row(const char *name, const QByteArrayList &before, const QByteArray &request,
-         const QByteArray &older, const QByteArray &newer)
+void row(const char *name, const QByteArrayList &before, const QByteArray &request, const QByteArray &older,
+         const QByteArray &newer)
 {
     QTest::newRow(name) << before << request << older << newer;
 }
@@ -172,7 +175,8 @@ void TestBoard::answersByTheLibrarysRules_data()
     row("digital pin -5", {}, get("/digital/-5/1"), message("Pin D251 set to 1"));
     row("digital pin +5", {}, get("/digital/+5/1"), message("Pin D5 set to 1"));
     row("digital pin 1a", {}, get("/digital/1a/1"), message("Pin D1 set to 1"));
-    row("5000-digit pin saturates", {}, get("/mode/" + QByteArray(5000, '7') + "/o"), message("Pin D255 set to output"));
+    row("5000-digit pin saturates", {}, get("/mode/" + QByteArray(5000, '7') + "/o"),
+        message("Pin D255 set to output"));
     row("A5", {}, get("/mode/A5/o"), message("Pin D19 set to output"));
     row("A9", {}, get("/mode/A9/o"), message("Pin D23 set to output"));
     row("Ax", {}, get("/mode/Ax/o"), message("Pin D86 set to output"));
@@ -211,15 +215,18 @@ void TestBoard::answersByTheLibrarysRules_data()
     row("level and an encoded slash", {}, get("/digital/13/1%2F2"), message("Pin D13 set to 1"));
     row("5000-digit level", {}, get("/digital/13/" + QByteArray(5000, '9')), message("Pin D13 set to 65535"));
     row("2 is high", {"GET /digital/13/2 HTTP/1.1\r\n\r\n"}, get("/digital/13"), returned(1));
-    row("256 is low", {"GET /digital/13/1 HTTP/1.1\r\n\r\n", "GET /digital/13/256 HTTP/1.1\r\n\r\n"}, get("/digital/13"),
-        returned(0));
+    row("256 is low", {"GET /digital/13/1 HTTP/1.1\r\n\r\n", "GET /digital/13/256 HTTP/1.1\r\n\r\n"},
+        get("/digital/13"), returned(0));
     row("a digital write clears the analog value",
         {"GET /analog/5/100 HTTP/1.1\r\n\r\n", "GET /digital/5/1 HTTP/1.1\r\n\r\n"}, get("/analog/5"), returned(0));
     row("an analog write leaves the level", {"GET /digital/5/1 HTTP/1.1\r\n\r\n", "GET /analog/5/100 HTTP/1.1\r\n\r\n"},
         get("/digital/5"), returned(1));
     row("only the first command counts", {"GET /digital/13/1/digital/14/1 HTTP/1.1\r\n\r\n"}, get("/digital/14"),
         returned(0));
-    row("NUL ends a number", {}, get(raw("/digital/13/\0" "1")), message("Pin D13 set to 0"));
+    row("NUL ends a number", {},
+        get(raw("/digital/13/\0"
+                "1")),
+        message("Pin D13 set to 0"));
 
     // Reads.
     row("fresh read", {}, get("/digital/13"), returned(0));
@@ -253,7 +260,8 @@ void TestBoard::answersByTheLibrarysRules_data()
     row("mode i", {}, get("/mode/13/i"), message("Pin D13 set to input"));
     row("mode input", {}, get("/mode/13/input"), message("Pin D13 set to input"));
     row("mode I", {}, get("/mode/13/I"), "{\"message\": \"Pin D13", message("Pin D13 set to input with pullup"));
-    row("mode Input", {}, get("/mode/13/Input"), "{\"message\": \"Pin D13", message("Pin D13 set to input with pullup"));
+    row("mode Input", {}, get("/mode/13/Input"), "{\"message\": \"Pin D13",
+        message("Pin D13 set to input with pullup"));
     row("mode x", {}, get("/mode/13/x"), "{\"message\": \"Pin D13");
     row("mode r", {}, get("/mode/13/r"), "{\"message\": \"Pin D13");
     row("mode a", {}, get("/mode/13/a"), "{\"message\": \"Pin D13");
@@ -337,7 +345,8 @@ void TestBoard::recordsTheFunctionsArgument_data()
     QTest::addColumn<QByteArray>("newer");
 
     QTest::newRow("params") << get("/irc?params=abc") << QByteArray("abc") << QByteArray("abc");
-    QTest::newRow("Korvane's code") << get("/irc?volume=551489775") << QByteArray("551489775") << QByteArray("551489775");
+    QTest::newRow("Korvane's code") << get("/irc?volume=551489775") << QByteArray("551489775")
+                                    << QByteArray("551489775");
     QTest::newRow("other key") << get("/irc?x=abc") << QByteArray(" H") << QByteArray("abc");
     QTest::newRow("empty key") << get("/irc?=abc") << QByteArray(" HT") << QByteArray("abc");
     QTest::newRow("short key") << get("/irc?x=1") << QByteArray(" HTT") << QByteArray("1");
@@ -348,7 +357,8 @@ void TestBoard::recordsTheFunctionsArgument_data()
     QTest::newRow("plus") << get("/irc?volume=1+2") << QByteArray("1+2") << QByteArray("1 2");
     QTest::newRow("bad escape") << get("/irc?volume=%zz%4") << QByteArray("%zz%4") << QByteArray("%zz%4");
     QTest::newRow("stops at a slash") << get("/irc?params=1/2") << QByteArray("1/") << QByteArray("1/");
-    QTest::newRow("no version, CR") << QByteArray("GET /irc?params=abc\r\n") << QByteArray("abc\r") << QByteArray("abc");
+    QTest::newRow("no version, CR") << QByteArray("GET /irc?params=abc\r\n") << QByteArray("abc\r")
+                                    << QByteArray("abc");
     QTest::newRow("name and more") << get("/ircfoo?params=1") << QByteArray() << QByteArray();
     QTest::newRow("slash after the name") << get("/irc/?params=1") << QByteArray() << QByteArray();
     QTest::newRow("equals after the name") << get("/irc=1") << QByteArray() << QByteArray();
@@ -378,23 +388,34 @@ void TestBoard::answersTheDocumentedRecordsExactly()
     BoardState older;
     BoardState newer("esp8266");
     const QByteArray olderRoot = bytes(older.answer(text(get("/"))));
-    QCOMPARE(olderRoot, QByteArray(R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})" "\r\n"));
+    QCOMPARE(olderRoot,
+             QByteArray(R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})"
+                        "\r\n"));
     QCOMPARE(olderRoot.size(), 65 + 2);
     QCOMPARE(bytes(newer.answer(text(get("/")))),
-             QByteArray(R"({"variables": {}, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
+             QByteArray(R"({"variables": {}, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                        "\r\n"));
     QCOMPARE(bytes(newer.answer(text(get("/id")))),
-             QByteArray(R"({"id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
-    QCOMPARE(bytes(older.answer(text(get("/id")))), QByteArray(R"({"id": "1", "name": "aRest", "connected": true})" "\r\n"));
+             QByteArray(R"({"id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                        "\r\n"));
+    QCOMPARE(bytes(older.answer(text(get("/id")))),
+             QByteArray(R"({"id": "1", "name": "aRest", "connected": true})"
+                        "\r\n"));
     QCOMPARE(bytes(newer.answer(text(get("/digital/13")))),
-             QByteArray(R"({"return_value": 0, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
+             QByteArray(R"({"return_value": 0, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                        "\r\n"));
     QCOMPARE(bytes(newer.answer(text(get("/irc")))),
-             QByteArray(R"({"return_value": 1, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
+             QByteArray(R"({"return_value": 1, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                        "\r\n"));
     QCOMPARE(bytes(older.answer(text(get("/irc")))),
-             QByteArray(R"({"return_value": 1, "id": "1", "name": "aRest", "connected": true})" "\r\n"));
+             QByteArray(R"({"return_value": 1, "id": "1", "name": "aRest", "connected": true})"
+                        "\r\n"));
     QCOMPARE(bytes(newer.answer(text(get("/mode/13/x")))),
-             QByteArray(R"({"message": "Pin D13"id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
+             QByteArray(R"({"message": "Pin D13"id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                        "\r\n"));
     QCOMPARE(bytes(older.answer(text(get("/mode/13/x")))),
-             QByteArray(R"({"message": "Pin D13"id": "1", "name": "aRest", "connected": true})" "\r\n"));
+             QByteArray(R"({"message": "Pin D13"id": "1", "name": "aRest", "connected": true})"
+                        "\r\n"));
 
     for (auto *board : {&older, &newer}) {
         board->answer(text(get("/digital/5/1")));
@@ -403,7 +424,8 @@ void TestBoard::answersTheDocumentedRecordsExactly()
     const QByteArray newerList = bytes(newer.answer(text(get("/digital/a"))));
     QVERIFY(newerList.startsWith(R"({"D0": 0, "D1": 0, "D2": 0, "D3": 0, "D4": 0, "D5": 1, "D6": 0, )"));
     QVERIFY(newerList.contains(R"("D13": 0, "D14": 1, "D15": 0, )"));
-    QVERIFY(newerList.endsWith(R"("D53": 0, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
+    QVERIFY(newerList.endsWith(R"("D53": 0, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                               "\r\n"));
     QCOMPARE(BoardState::kHead.size() + std::size_t(newerList.size()), std::size_t(759));
     QCOMPARE(BoardState::kHead.size() + older.answer(text(get("/digital/a"))).size(), std::size_t(736));
     QCOMPARE(BoardState::kHead.size(), std::size_t(157));
@@ -424,7 +446,8 @@ void TestBoard::survivesRandomInput()
                 request += kAlphabet[random.bounded(int(sizeof kAlphabet))]; // includes the NUL
             const QByteArray body = bytes(board.answer(request));
             if (!body.endsWith(trailer) || (!body.startsWith('{') && body != trailer) || body.count('\n') != 1)
-                QFAIL(qPrintable("bad reply to " + QByteArray::fromStdString(request).toPercentEncoding() + ": " + body));
+                QFAIL(
+                    qPrintable("bad reply to " + QByteArray::fromStdString(request).toPercentEncoding() + ": " + body));
         }
     }
 }
@@ -442,27 +465,36 @@ void TestBoard::answersASketchsDeclarations_data()
     QTest::addColumn<QByteArray>("olderTrailer");
     QTest::addColumn<QByteArray>("newerTrailer");
 
-    const QByteArray kitchenOlder = R"("id": "esp01", "name": "kitchen", "connected": true})" "\r\n";
-    const QByteArray kitchenNewer = R"("id": "esp01", "name": "kitchen", "hardware": "esp8266", "connected": true})" "\r\n";
+    const QByteArray kitchenOlder = R"("id": "esp01", "name": "kitchen", "connected": true})"
+                                    "\r\n";
+    const QByteArray kitchenNewer = R"("id": "esp01", "name": "kitchen", "hardware": "esp8266", "connected": true})"
+                                    "\r\n";
     // The library's own example, as measured.
-    QTest::newRow("int, float and string") << QByteArrayList{"temperature=21", "voltage=3.3", "status=led on"}
-                                           << QByteArray("esp01") << QByteArray("kitchen") << 1
-                                           << QByteArray(R"({"variables": {"temperature": 21, "status": "led on", "voltage":  3.30}, )")
-                                           << QByteArray(R"({"variables": {"temperature": 21, "voltage": 3.30, "status": "led on"}, )")
-                                           << QByteArray(R"({"temperature": 21, )") << QByteArray(R"({"temperature": 21, )")
-                                           << kitchenOlder << kitchenNewer;
-    QTest::newRow("the README's board") << QByteArrayList{"temperature=21", "humidity=40"} << QByteArray("1")
-                                        << QByteArray("kitchen") << 1
-                                        << QByteArray(R"({"variables": {"temperature": 21, "humidity": 40}, )")
-                                        << QByteArray(R"({"variables": {"temperature": 21, "humidity": 40}, )")
-                                        << QByteArray(R"({"temperature": 21, )") << QByteArray(R"({"temperature": 21, )")
-                                        << QByteArray(R"("id": "1", "name": "kitchen", "connected": true})" "\r\n")
-                                        << QByteArray(R"("id": "1", "name": "kitchen", "hardware": "esp8266", "connected": true})" "\r\n");
-    const auto floatRow = [&](const char *row, const QByteArray &value, const QByteArray &older, const QByteArray &newer) {
-        QTest::newRow(row) << QByteArrayList{"temperature=" + value} << QByteArray("1") << QByteArray("aRest") << 1
-                           << "{\"variables\": {\"temperature\": " + older + "}, " << "{\"variables\": {\"temperature\": " + newer + "}, "
-                           << "{\"temperature\": " + older + ", " << "{\"temperature\": " + newer + ", " << kOlderTrailer
-                           << QByteArray(R"("id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n");
+    QTest::newRow("int, float and string")
+        << QByteArrayList {"temperature=21", "voltage=3.3", "status=led on"} << QByteArray("esp01")
+        << QByteArray("kitchen") << 1
+        << QByteArray(R"({"variables": {"temperature": 21, "status": "led on", "voltage":  3.30}, )")
+        << QByteArray(R"({"variables": {"temperature": 21, "voltage": 3.30, "status": "led on"}, )")
+        << QByteArray(R"({"temperature": 21, )") << QByteArray(R"({"temperature": 21, )") << kitchenOlder
+        << kitchenNewer;
+    QTest::newRow("the README's board")
+        << QByteArrayList {"temperature=21", "humidity=40"} << QByteArray("1") << QByteArray("kitchen") << 1
+        << QByteArray(R"({"variables": {"temperature": 21, "humidity": 40}, )")
+        << QByteArray(R"({"variables": {"temperature": 21, "humidity": 40}, )") << QByteArray(R"({"temperature": 21, )")
+        << QByteArray(R"({"temperature": 21, )")
+        << QByteArray(R"("id": "1", "name": "kitchen", "connected": true})"
+                      "\r\n")
+        << QByteArray(R"("id": "1", "name": "kitchen", "hardware": "esp8266", "connected": true})"
+                      "\r\n");
+    const auto floatRow = [&](const char *row, const QByteArray &value, const QByteArray &older,
+                              const QByteArray &newer) {
+        QTest::newRow(row) << QByteArrayList {"temperature=" + value} << QByteArray("1") << QByteArray("aRest") << 1
+                           << "{\"variables\": {\"temperature\": " + older + "}, "
+                           << "{\"variables\": {\"temperature\": " + newer + "}, "
+                           << "{\"temperature\": " + older + ", "
+                           << "{\"temperature\": " + newer + ", " << kOlderTrailer
+                           << QByteArray(R"("id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                                         "\r\n");
     };
     floatRow("float rounded", "21.456", "21.46", "21.46");
     floatRow("negative float", "-0.5", "-0.50", "-0.50");
@@ -479,16 +511,20 @@ void TestBoard::answersASketchsDeclarations_data()
     floatRow("empty string", "", "\"\"", "\"\"");
     floatRow("two signs are a string", "+-5", "\"+-5\"", "\"+-5\"");
     floatRow("inf is a string", "inf", "\"inf\"", "\"inf\"");
-    QTest::newRow("no variables") << QByteArrayList{} << QByteArray("1") << QByteArray("aRest") << 1 << kOlderRoot
+    QTest::newRow("no variables") << QByteArrayList {} << QByteArray("1") << QByteArray("aRest") << 1 << kOlderRoot
                                   << kNewerRoot << QByteArray() << QByteArray() << kOlderTrailer << kNewerTrailer;
-    QTest::newRow("an id that needs escaping") << QByteArrayList{} << QByteArray(R"(a"b\c)") << QByteArray("x y") << 1
-                                               << kOlderRoot << kNewerRoot << QByteArray() << QByteArray()
-                                               << QByteArray(R"("id": "a"b\c", "name": "x y", "connected": true})" "\r\n")
-                                               << QByteArray(R"("id": "a\"b\\c", "name": "x y", "hardware": "esp8266", "connected": true})" "\r\n");
+    QTest::newRow("an id that needs escaping")
+        << QByteArrayList {} << QByteArray(R"(a"b\c)") << QByteArray("x y") << 1 << kOlderRoot << kNewerRoot
+        << QByteArray() << QByteArray()
+        << QByteArray(R"("id": "a"b\c", "name": "x y", "connected": true})"
+                      "\r\n")
+        << QByteArray(R"("id": "a\"b\\c", "name": "x y", "hardware": "esp8266", "connected": true})"
+                      "\r\n");
     // The older library narrows a function's result to a byte.
-    QTest::newRow("result past a byte") << QByteArrayList{} << QByteArray("1") << QByteArray("aRest") << 300 << kOlderRoot
-                                        << kNewerRoot << QByteArray() << QByteArray() << kOlderTrailer << kNewerTrailer;
-    QTest::newRow("negative result") << QByteArrayList{} << QByteArray("1") << QByteArray("aRest") << -1 << kOlderRoot
+    QTest::newRow("result past a byte") << QByteArrayList {} << QByteArray("1") << QByteArray("aRest") << 300
+                                        << kOlderRoot << kNewerRoot << QByteArray() << QByteArray() << kOlderTrailer
+                                        << kNewerTrailer;
+    QTest::newRow("negative result") << QByteArrayList {} << QByteArray("1") << QByteArray("aRest") << -1 << kOlderRoot
                                      << kNewerRoot << QByteArray() << QByteArray() << kOlderTrailer << kNewerTrailer;
 }
 
@@ -513,8 +549,10 @@ void TestBoard::answersASketchsDeclarations()
         BoardState board(isNewer ? "esp8266" : "", sketch(variables, {{"led", ledResult}}, id, name));
         QCOMPARE(bytes(board.answer(text(get("/")))), root + trailer);
         // Without it, a path that matches nothing: the root record.
-        QCOMPARE(bytes(board.answer(text(get("/temperature")))), (temperature.isEmpty() ? root : temperature) + trailer);
-        QCOMPARE(bytes(board.answer(text(get("/led?params=1")))), returned(isNewer ? ledResult : ledResult & 0xFF) + trailer);
+        QCOMPARE(bytes(board.answer(text(get("/temperature")))),
+                 (temperature.isEmpty() ? root : temperature) + trailer);
+        QCOMPARE(bytes(board.answer(text(get("/led?params=1")))),
+                 returned(isNewer ? ledResult : ledResult & 0xFF) + trailer);
         QCOMPARE(bytes(board.answer(text(get("/irc?volume=551489775")))), returned(1) + trailer);
         QCOMPARE(bytes(board.answer(text(get("/id")))), "{" + trailer);
     }
@@ -527,32 +565,32 @@ void TestBoard::findsNamesAsTheLibraryDoes_data()
     QTest::addColumn<QByteArray>("older");
     QTest::addColumn<QByteArray>("newer");
 
-    const QByteArrayList both{"temp=1", "temperature=2"};
-    QTest::newRow("by its start") << QByteArrayList{"temperature=21"} << get("/temperaturex")
+    const QByteArrayList both {"temp=1", "temperature=2"};
+    QTest::newRow("by its start") << QByteArrayList {"temperature=21"} << get("/temperaturex")
                                   << QByteArray(R"({"temperature": 21, )") << QByteArray(R"({"temperature": 21, )");
-    QTest::newRow("with a query") << QByteArrayList{"temperature=21"} << get("/temperature?x=1")
+    QTest::newRow("with a query") << QByteArrayList {"temperature=21"} << get("/temperature?x=1")
                                   << QByteArray(R"({"temperature": 21, )") << QByteArray(R"({"temperature": 21, )");
-    QTest::newRow("ended by CR") << QByteArrayList{"temperature=21"} << QByteArray("GET /temperature\r")
+    QTest::newRow("ended by CR") << QByteArrayList {"temperature=21"} << QByteArray("GET /temperature\r")
                                  << QByteArray(R"({"temperature": 21, )") << QByteArray(R"({"temperature": 21, )");
-    QTest::newRow("never ended") << QByteArrayList{"temperature=21"} << QByteArray("GET /temperature")
+    QTest::newRow("never ended") << QByteArrayList {"temperature=21"} << QByteArray("GET /temperature")
                                  << QByteArray(R"({"variables": {"temperature": 21}, )")
                                  << QByteArray(R"({"variables": {"temperature": 21}, )");
-    QTest::newRow("case counts") << QByteArrayList{"temperature=21"} << get("/Temperature")
+    QTest::newRow("case counts") << QByteArrayList {"temperature=21"} << get("/Temperature")
                                  << QByteArray(R"({"variables": {"temperature": 21}, )")
                                  << QByteArray(R"({"variables": {"temperature": 21}, )");
-    QTest::newRow("after a command word, a pin") << QByteArrayList{"temperature=21"} << get("/digital/temperature")
-                                                 << returned(0) << returned(0);
+    QTest::newRow("after a command word, a pin")
+        << QByteArrayList {"temperature=21"} << get("/digital/temperature") << returned(0) << returned(0);
     // The newer library stops at the first name that matches; the older
     // looks at them all, and the last one wins.
     QTest::newRow("two names match") << both << get("/temperature") << QByteArray(R"({"temperature": 2, )")
                                      << QByteArray(R"({"temp": 1, )");
     QTest::newRow("the shorter alone") << both << get("/temp") << QByteArray(R"({"temp": 1, )")
                                        << QByteArray(R"({"temp": 1, )");
-    QTest::newRow("a variable before the function") << QByteArrayList{"led=5"} << get("/led?params=1")
-                                                    << returned(7) << QByteArray(R"({"led": 5, )");
-    QTest::newRow("a variable before id") << QByteArrayList{"idle=3"} << get("/idle")
-                                          << QByteArray(R"({"idle": 3, )") << QByteArray(R"({"idle": 3, )");
-    QTest::newRow("id as before") << QByteArrayList{"idle=3"} << get("/id") << QByteArray("{") << QByteArray("{");
+    QTest::newRow("a variable before the function")
+        << QByteArrayList {"led=5"} << get("/led?params=1") << returned(7) << QByteArray(R"({"led": 5, )");
+    QTest::newRow("a variable before id")
+        << QByteArrayList {"idle=3"} << get("/idle") << QByteArray(R"({"idle": 3, )") << QByteArray(R"({"idle": 3, )");
+    QTest::newRow("id as before") << QByteArrayList {"idle=3"} << get("/id") << QByteArray("{") << QByteArray("{");
 }
 
 void TestBoard::findsNamesAsTheLibraryDoes()
@@ -609,7 +647,8 @@ void TestBoard::driftingVariablesStayNumbers()
             last = now;
         }
         QVERIFY(seen.size() > 2);
-        QCOMPARE(bytes(board.answer(text(get("/humidity")))), R"({"humidity": 40, )" + (isNewer ? kNewerTrailer : kOlderTrailer));
+        QCOMPARE(bytes(board.answer(text(get("/humidity")))),
+                 R"({"humidity": 40, )" + (isNewer ? kNewerTrailer : kOlderTrailer));
     }
 }
 

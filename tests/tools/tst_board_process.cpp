@@ -29,7 +29,8 @@
 
 namespace {
 
-const QByteArray kRoot = R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})" "\r\n";
+const QByteArray kRoot = R"({"variables": { }, "id": "1", "name": "aRest", "connected": true})"
+                         "\r\n";
 // What the library sends before every body, byte for byte.
 const QByteArray kHead = "HTTP/1.1 200 OK\r\n"
                          "Access-Control-Allow-Origin: *\r\n"
@@ -46,8 +47,7 @@ public:
     explicit RunningBoard(const QStringList &args = {QStringLiteral("--port"), QStringLiteral("0")})
     {
         m_process.start(QStringLiteral(KORVANE_BOARD_EXE), args);
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-        }
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) { }
         m_first = m_process.readLine().trimmed();
         port = m_first.mid(m_first.lastIndexOf(':') + 1).toUShort();
     }
@@ -78,19 +78,18 @@ enum Ending { WaitForReply, HalfClose, Vanish };
 
 // One connection of its own: sends `request`, ends as told, and returns all
 // that comes back until the board closes (`closed`: whether it did within 10 s).
-QByteArray exchange(const QHostAddress &host, quint16 port, const QByteArray &request,
-                    Ending ending = HalfClose, bool *closed = nullptr)
+QByteArray exchange(const QHostAddress &host, quint16 port, const QByteArray &request, Ending ending = HalfClose,
+                    bool *closed = nullptr)
 {
     QTcpSocket socket;
     socket.connectToHost(host, port);
     if (!socket.waitForConnected(5000))
         return "no connection: " + socket.errorString().toUtf8();
     socket.write(request);
-    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) {
-    }
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) { }
     if (ending == Vanish) {
         // Linger 0: the close resets the connection, so the board's reply meets a dead socket.
-        const linger reset{1, 0};
+        const linger reset {1, 0};
         ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         return {};
     }
@@ -107,8 +106,7 @@ QByteArray exchange(const QHostAddress &host, quint16 port, const QByteArray &re
     return reply + socket.readAll();
 }
 
-QByteArray exchange(quint16 port, const QByteArray &request, Ending ending = HalfClose,
-                    bool *closed = nullptr)
+QByteArray exchange(quint16 port, const QByteArray &request, Ending ending = HalfClose, bool *closed = nullptr)
 {
     return exchange(QHostAddress(QHostAddress::LocalHost), port, request, ending, closed);
 }
@@ -126,7 +124,7 @@ UniqueFd slowClient(quint16 port, const QByteArray &start)
 // Whether the board has answered or closed `fd` by now.
 bool heardFrom(const UniqueFd &fd)
 {
-    pollfd p{fd.get(), POLLIN, 0};
+    pollfd p {fd.get(), POLLIN, 0};
     return ::poll(&p, 1, 0) == 1;
 }
 
@@ -148,7 +146,7 @@ QByteArray readToClose(const UniqueFd &fd)
 {
     QByteArray reply;
     char chunk[4096];
-    pollfd ready{fd.get(), POLLIN, 0};
+    pollfd ready {fd.get(), POLLIN, 0};
     for (ssize_t n; ::poll(&ready, 1, 10000) == 1 && (n = ::recv(fd.get(), chunk, sizeof chunk, 0)) > 0;)
         reply.append(chunk, n);
     return reply;
@@ -159,7 +157,9 @@ QByteArray readToClose(const UniqueFd &fd)
 class BoardOnAPipe
 {
 public:
-    BoardOnAPipe() : port(m_process.port) {}
+    BoardOnAPipe()
+        : port(m_process.port)
+    { }
 
     long rssKiB() const { return m_process.rssKiB(); }
 
@@ -167,7 +167,7 @@ public:
     QByteArray readLog(const QByteArray &until)
     {
         char chunk[65536];
-        pollfd ready{m_process.output(), POLLIN, 0};
+        pollfd ready {m_process.output(), POLLIN, 0};
         while (!m_log.contains(until) && ::poll(&ready, 1, 10000) == 1) {
             const auto n = ::read(m_process.output(), chunk, sizeof chunk);
             if (n <= 0)
@@ -178,7 +178,7 @@ public:
     }
 
 private:
-    BoardProcess m_process{KORVANE_BOARD_EXE};
+    BoardProcess m_process {KORVANE_BOARD_EXE};
     QByteArray m_log;
 
 public:
@@ -233,14 +233,15 @@ void TestBoardProcess::initTestCase()
 
 void TestBoardProcess::answersOneRequestPerConnection()
 {
-    const QByteArray written = exchange(m_board->port, "GET /digital/4/1 HTTP/1.1\r\nHost: x\r\n\r\n",
-                                        WaitForReply);
+    const QByteArray written = exchange(m_board->port, "GET /digital/4/1 HTTP/1.1\r\nHost: x\r\n\r\n", WaitForReply);
     QCOMPARE(body(written),
-             QByteArray(R"({"message": "Pin D4 set to 1", "id": "1", "name": "aRest", "connected": true})" "\r\n"));
+             QByteArray(R"({"message": "Pin D4 set to 1", "id": "1", "name": "aRest", "connected": true})"
+                        "\r\n"));
 
     // The level outlives the connection that wrote it.
     QCOMPARE(body(exchange(m_board->port, "GET /digital/4 HTTP/1.1\r\n\r\n", WaitForReply)),
-             QByteArray(R"({"return_value": 1, "id": "1", "name": "aRest", "connected": true})" "\r\n"));
+             QByteArray(R"({"return_value": 1, "id": "1", "name": "aRest", "connected": true})"
+                        "\r\n"));
 }
 
 void TestBoardProcess::answersWithTheLibrarysHead_data()
@@ -248,19 +249,25 @@ void TestBoardProcess::answersWithTheLibrarysHead_data()
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply");
 
-    const QByteArray write = R"({"message": "Pin D12 set to 100", "id": "1", "name": "aRest", "connected": true})" "\r\n";
+    const QByteArray write = R"({"message": "Pin D12 set to 100", "id": "1", "name": "aRest", "connected": true})"
+                             "\r\n";
     QTest::newRow("root") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << kHead + kRoot;
     QTest::newRow("analog write") << QByteArray("GET /analog/12/100 HTTP/1.1\r\n\r\n") << kHead + write;
     QTest::newRow("id") << QByteArray("GET /id HTTP/1.0\r\n\r\n")
-                        << kHead + R"({"id": "1", "name": "aRest", "connected": true})" "\r\n";
+                        << kHead
+            + R"({"id": "1", "name": "aRest", "connected": true})"
+              "\r\n";
     QTest::newRow("unknown path") << QByteArray("GET /foo HTTP/1.1\r\n\r\n") << kHead + kRoot;
     // The method is never looked at, nor the form of the target.
     QTest::newRow("POST") << QByteArray("POST /analog/12/100 HTTP/1.1\r\n\r\n") << kHead + write;
     QTest::newRow("lower-case get") << QByteArray("get /analog/12/100 HTTP/1.1\r\n\r\n") << kHead + write;
-    QTest::newRow("absolute form") << QByteArray("GET http://127.0.0.1/analog/12/100 HTTP/1.1\r\n\r\n") << kHead + write;
+    QTest::newRow("absolute form") << QByteArray("GET http://127.0.0.1/analog/12/100 HTTP/1.1\r\n\r\n")
+                                   << kHead + write;
     QTest::newRow("empty request line") << QByteArray("\r\n\r\n") << kHead + kRoot;
     QTest::newRow("broken JSON as the library sends it") << QByteArray("GET /mode/13/x HTTP/1.1\r\n\r\n")
-                                                         << kHead + R"({"message": "Pin D13"id": "1", "name": "aRest", "connected": true})" "\r\n";
+                                                         << kHead
+            + R"({"message": "Pin D13"id": "1", "name": "aRest", "connected": true})"
+              "\r\n";
 }
 
 // Every byte of the answer, and nothing says how long the body is: it ends
@@ -284,10 +291,14 @@ void TestBoardProcess::answersFromWhatHasArrived_data()
 
     QTest::newRow("word cut") << QByteArray("GET /digi") << QByteArray("tal/33/1 HTTP/1.1\r\n\r\n") << kRoot << 0;
     QTest::newRow("value still to come") << QByteArray("GET /digital/33/") << QByteArray("1 HTTP/1.1\r\n\r\n")
-                                         << QByteArray(R"("id": "1", "name": "aRest", "connected": true})" "\r\n") << 0;
-    QTest::newRow("line complete") << QByteArray("GET /digital/33/1 HTTP/1.1\r\n") << QByteArray("Host: x\r\n\r\n")
-                                   << QByteArray(R"({"message": "Pin D33 set to 1", "id": "1", "name": "aRest", "connected": true})" "\r\n")
-                                   << 1;
+                                         << QByteArray(R"("id": "1", "name": "aRest", "connected": true})"
+                                                       "\r\n")
+                                         << 0;
+    QTest::newRow("line complete")
+        << QByteArray("GET /digital/33/1 HTTP/1.1\r\n") << QByteArray("Host: x\r\n\r\n")
+        << QByteArray(R"({"message": "Pin D33 set to 1", "id": "1", "name": "aRest", "connected": true})"
+                      "\r\n")
+        << 1;
 }
 
 // A request in two writes is answered from the first alone, as soon as it
@@ -302,12 +313,14 @@ void TestBoardProcess::answersFromWhatHasArrived()
     RunningBoard board;
     const UniqueFd fd = slowClient(board.port, first);
     QVERIFY(fd.valid());
-    pollfd answered{fd.get(), POLLIN, 0};
+    pollfd answered {fd.get(), POLLIN, 0};
     QCOMPARE(::poll(&answered, 1, 10000), 1);
     ::send(fd.get(), second.constData(), size_t(second.size()), MSG_NOSIGNAL); // may meet a closed socket
     QCOMPARE(readToClose(fd), kHead + reply);
     QCOMPARE(body(exchange(board.port, "GET /digital/33 HTTP/1.1\r\n\r\n", WaitForReply)),
-             R"({"return_value": )" + QByteArray::number(level) + R"(, "id": "1", "name": "aRest", "connected": true})" "\r\n");
+             R"({"return_value": )" + QByteArray::number(level)
+                 + R"(, "id": "1", "name": "aRest", "connected": true})"
+                   "\r\n");
 }
 
 // Past its input limit the board reads no more: what lies beyond is never judged.
@@ -373,7 +386,9 @@ void TestBoardProcess::pastTheCapIdleConnectionsGiveWayFirst()
     QVERIFY2(!heardFrom(slow), "the client yet to ask was let go before an idle one");
     const QByteArray request = "GET /digital/4 HTTP/1.1\r\n\r\n";
     QCOMPARE(::send(slow.get(), request.constData(), size_t(request.size()), MSG_NOSIGNAL), request.size());
-    QCOMPARE(body(readToClose(slow)), QByteArray(R"({"return_value": 0, "id": "1", "name": "aRest", "connected": true})" "\r\n"));
+    QCOMPARE(body(readToClose(slow)),
+             QByteArray(R"({"return_value": 0, "id": "1", "name": "aRest", "connected": true})"
+                        "\r\n"));
 }
 
 // Idle clients that come back the moment they are let go once filled the
@@ -385,7 +400,9 @@ void TestBoardProcess::reconnectingIdleClientsDoNotStarveOthers()
     for (int i = 0; i < 5; ++i) {
         const UniqueFd fd = slowClient(board.port, "GET /id HTTP/1.1\r\n\r\n");
         QVERIFY(fd.valid());
-        QCOMPARE(body(readToClose(fd)), QByteArray(R"({"id": "1", "name": "aRest", "connected": true})" "\r\n"));
+        QCOMPARE(body(readToClose(fd)),
+                 QByteArray(R"({"id": "1", "name": "aRest", "connected": true})"
+                            "\r\n"));
     }
     QVERIFY(board.running());
 }
@@ -418,12 +435,17 @@ void TestBoardProcess::answersEveryRequestWithTheLogUnread()
 
 void TestBoardProcess::answersInTheNewerFormWhenAsked()
 {
-    RunningBoard board({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--hardware"),
-                        QStringLiteral("esp8266")});
+    RunningBoard board(
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--hardware"), QStringLiteral("esp8266")});
     QCOMPARE(exchange(board.port, "GET / HTTP/1.1\r\n\r\n", WaitForReply),
-             kHead + R"({"variables": {}, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n");
-    QCOMPARE(body(exchange(board.port, "GET /digital/4/1 HTTP/1.1\r\n\r\n", WaitForReply)),
-             QByteArray(R"({"message": "Pin D4 set to 1", "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
+             kHead
+                 + R"({"variables": {}, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                   "\r\n");
+    QCOMPARE(
+        body(exchange(board.port, "GET /digital/4/1 HTTP/1.1\r\n\r\n", WaitForReply)),
+        QByteArray(
+            R"({"message": "Pin D4 set to 1", "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+            "\r\n"));
 }
 
 // The README's board, its temperature held still.
@@ -431,21 +453,24 @@ void TestBoardProcess::answersTheSketchItIsGiven()
 {
     RunningBoard board({"--port", "0", "--name", "kitchen", "--variable", "temperature=21", "--variable", "humidity=40",
                         "--function", "led=1", "--variable", "voltage=3.3", "--variable", "status=led on"});
-    const QByteArray trailer = R"("id": "1", "name": "kitchen", "connected": true})" "\r\n";
+    const QByteArray trailer = R"("id": "1", "name": "kitchen", "connected": true})"
+                               "\r\n";
     QCOMPARE(exchange(board.port, "GET / HTTP/1.1\r\n\r\n", WaitForReply),
-             kHead + R"({"variables": {"temperature": 21, "humidity": 40, "status": "led on", "voltage":  3.30}, )" + trailer);
+             kHead + R"({"variables": {"temperature": 21, "humidity": 40, "status": "led on", "voltage":  3.30}, )"
+                 + trailer);
     QCOMPARE(exchange(board.port, "GET /temperature HTTP/1.1\r\n\r\n", WaitForReply),
              kHead + R"({"temperature": 21, )" + trailer);
     QCOMPARE(exchange(board.port, "GET /led?params=1 HTTP/1.1\r\n\r\n", WaitForReply),
              kHead + R"({"return_value": 1, )" + trailer);
-    QCOMPARE(exchange(board.port, "GET /voltage HTTP/1.1\r\n\r\n", WaitForReply), kHead + R"({"voltage":  3.30, )" + trailer);
+    QCOMPARE(exchange(board.port, "GET /voltage HTTP/1.1\r\n\r\n", WaitForReply),
+             kHead + R"({"voltage":  3.30, )" + trailer);
     QTRY_VERIFY2(board.log().contains("GET /led?params=1 -> 200\n"), board.log());
 }
 
 void TestBoardProcess::aDriftingVariableChangesOverTime()
 {
-    RunningBoard board({"--port", "0", "--hardware", "esp8266", "--variable", "temperature=21.5", "--drift", "temperature",
-                        "--variable", "humidity=40"});
+    RunningBoard board({"--port", "0", "--hardware", "esp8266", "--variable", "temperature=21.5", "--drift",
+                        "temperature", "--variable", "humidity=40"});
     const QRegularExpression record(R"(^\{"temperature": (-?[0-9]+\.[0-9][0-9]), "id": "1", "name": "aRest", )"
                                     R"("hardware": "esp8266", "connected": true\}\r\n$)");
     const auto temperature = [&] {
@@ -460,7 +485,8 @@ void TestBoardProcess::aDriftingVariableChangesOverTime()
     QVERIFY2(!now.startsWith("not"), qPrintable(now));
     QVERIFY(qAbs(now.toDouble() - 21.5) <= 1.05);
     QCOMPARE(body(exchange(board.port, "GET /humidity HTTP/1.1\r\n\r\n", WaitForReply)),
-             QByteArray(R"({"humidity": 40, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
+             QByteArray(R"({"humidity": 40, "id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                        "\r\n"));
 }
 
 void TestBoardProcess::theProgramsClientReadsTheReplies_data()
@@ -470,14 +496,20 @@ void TestBoardProcess::theProgramsClientReadsTheReplies_data()
     QTest::addColumn<QByteArray>("reply");
 
     QTest::newRow("root") << QStringLiteral("/") << 200L << kRoot;
-    QTest::newRow("mode") << QStringLiteral("/mode/13/o") << 200L
-                          << QByteArray(R"({"message": "Pin D13 set to output", "id": "1", "name": "aRest", "connected": true})" "\r\n");
+    QTest::newRow("mode")
+        << QStringLiteral("/mode/13/o") << 200L
+        << QByteArray(R"({"message": "Pin D13 set to output", "id": "1", "name": "aRest", "connected": true})"
+                      "\r\n");
     QTest::newRow("keypad code") << QStringLiteral("/irc?volume=551489775") << 200L
-                                 << QByteArray(R"({"return_value": 1, "id": "1", "name": "aRest", "connected": true})" "\r\n");
-    QTest::newRow("typed Cyrillic") << QStringLiteral("/analog/4/пять") << 200L
-                                    << QByteArray(R"({"message": "Pin D4 set to 0", "id": "1", "name": "aRest", "connected": true})" "\r\n");
+                                 << QByteArray(R"({"return_value": 1, "id": "1", "name": "aRest", "connected": true})"
+                                               "\r\n");
+    QTest::newRow("typed Cyrillic")
+        << QStringLiteral("/analog/4/пять") << 200L
+        << QByteArray(R"({"message": "Pin D4 set to 0", "id": "1", "name": "aRest", "connected": true})"
+                      "\r\n");
     QTest::newRow("id") << QStringLiteral("/id") << 200L
-                        << QByteArray(R"({"id": "1", "name": "aRest", "connected": true})" "\r\n");
+                        << QByteArray(R"({"id": "1", "name": "aRest", "connected": true})"
+                                      "\r\n");
     QTest::newRow("unknown path") << QStringLiteral("/nothing/here") << 200L << kRoot;
 }
 
@@ -500,23 +532,35 @@ void TestBoardProcess::logsEachRequestOnOneLine_data()
     QTest::addColumn<QByteArray>("line");
 
     QTest::newRow("write") << QByteArray("GET /digital/7/1 HTTP/1.1\r\n\r\n") << QByteArray("GET /digital/7/1 -> 200");
-    QTest::newRow("raw target, not decoded") << QByteArray("GET /digital/%37 HTTP/1.1\r\n\r\n")
-                                             << QByteArray("GET /digital/%37 -> 200");
+    QTest::newRow("raw target, not decoded")
+        << QByteArray("GET /digital/%37 HTTP/1.1\r\n\r\n") << QByteArray("GET /digital/%37 -> 200");
     QTest::newRow("unknown") << QByteArray("GET /nope HTTP/1.0\r\n\r\n") << QByteArray("GET /nope -> 200");
-    QTest::newRow("control bytes") << QByteArray("GET /\x01\x7f HTTP/1.1\r\n\r\n") << QByteArray("GET /\\x01\\x7F -> 200");
-    QTest::newRow("raw C1 bytes") << QByteArray("GET /\x9b" "2J\x85 HTTP/1.1\r\n\r\n") << QByteArray("GET /\\x9B2J\\x85 -> 200");
-    QTest::newRow("C1 as utf-8") << QByteArray("GET /\xc2\x9b" "2J HTTP/1.1\r\n\r\n") << QByteArray("GET /\\u009B2J -> 200");
-    QTest::newRow("bidi override") << QByteArray("GET /\xe2\x80\xae" "cba HTTP/1.1\r\n\r\n")
+    QTest::newRow("control bytes") << QByteArray("GET /\x01\x7f HTTP/1.1\r\n\r\n")
+                                   << QByteArray("GET /\\x01\\x7F -> 200");
+    QTest::newRow("raw C1 bytes") << QByteArray("GET /\x9b"
+                                                "2J\x85 HTTP/1.1\r\n\r\n")
+                                  << QByteArray("GET /\\x9B2J\\x85 -> 200");
+    QTest::newRow("C1 as utf-8") << QByteArray("GET /\xc2\x9b"
+                                               "2J HTTP/1.1\r\n\r\n")
+                                 << QByteArray("GET /\\u009B2J -> 200");
+    QTest::newRow("bidi override") << QByteArray("GET /\xe2\x80\xae"
+                                                 "cba HTTP/1.1\r\n\r\n")
                                    << QByteArray("GET /\\u202Ecba -> 200");
-    QTest::newRow("bidi isolate") << QByteArray("GET /\xe2\x81\xa7x HTTP/1.1\r\n\r\n") << QByteArray("GET /\\u2067x -> 200");
+    QTest::newRow("bidi isolate") << QByteArray("GET /\xe2\x81\xa7x HTTP/1.1\r\n\r\n")
+                                  << QByteArray("GET /\\u2067x -> 200");
     QTest::newRow("backslash") << QByteArray("GET /a\\b HTTP/1.1\r\n\r\n") << QByteArray("GET /a\\\\b -> 200");
-    QTest::newRow("zero-width space") << QByteArray("GET /id\xe2\x80\x8b HTTP/1.1\r\n\r\n") << QByteArray("GET /id\\u200B -> 200");
-    QTest::newRow("line separator") << QByteArray("GET /\xe2\x80\xa8x HTTP/1.1\r\n\r\n") << QByteArray("GET /\\u2028x -> 200");
-    QTest::newRow("tag character") << QByteArray("GET /\xf3\xa0\x80\x81 HTTP/1.1\r\n\r\n") << QByteArray("GET /\\U000E0001 -> 200");
-    QTest::newRow("other method") << QByteArray("DELETE /digital/7 HTTP/1.1\r\n\r\n") << QByteArray("DELETE /digital/7 -> 200");
+    QTest::newRow("zero-width space") << QByteArray("GET /id\xe2\x80\x8b HTTP/1.1\r\n\r\n")
+                                      << QByteArray("GET /id\\u200B -> 200");
+    QTest::newRow("line separator") << QByteArray("GET /\xe2\x80\xa8x HTTP/1.1\r\n\r\n")
+                                    << QByteArray("GET /\\u2028x -> 200");
+    QTest::newRow("tag character") << QByteArray("GET /\xf3\xa0\x80\x81 HTTP/1.1\r\n\r\n")
+                                   << QByteArray("GET /\\U000E0001 -> 200");
+    QTest::newRow("other method") << QByteArray("DELETE /digital/7 HTTP/1.1\r\n\r\n")
+                                  << QByteArray("DELETE /digital/7 -> 200");
     QTest::newRow("garbled line") << QByteArray("\x02zap\r\n\r\n") << QByteArray("\\x02zap -> 200");
     QTest::newRow("long target, cut") << "GET /" + QByteArray(1000, 'z') + " HTTP/1.1\r\n\r\n"
-                                      << "GET /" + QByteArray(LogLine::kMaxShown - 5, 'z') + "\\[749 more bytes] -> 200";
+                                      << "GET /" + QByteArray(LogLine::kMaxShown - 5, 'z')
+            + "\\[749 more bytes] -> 200";
 }
 
 void TestBoardProcess::logsEachRequestOnOneLine()
@@ -525,8 +569,7 @@ void TestBoardProcess::logsEachRequestOnOneLine()
     QFETCH(QByteArray, line);
 
     exchange(m_board->port, request);
-    QTRY_VERIFY2(m_board->log().contains('\n' + line + '\n') || m_board->log().startsWith(line + '\n'),
-                 m_board->log());
+    QTRY_VERIFY2(m_board->log().contains('\n' + line + '\n') || m_board->log().startsWith(line + '\n'), m_board->log());
 }
 
 void TestBoardProcess::survivesGarbage_data()
@@ -538,10 +581,10 @@ void TestBoardProcess::survivesGarbage_data()
     const QByteArray hello = raw("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03\x00\xff");
     QTest::newRow("tls hello") << hello << int(HalfClose) << QByteArray("HTTP/1.1 200 OK");
     QTest::newRow("tls hello, then waits") << hello << int(WaitForReply) << QByteArray("HTTP/1.1 200 OK");
-    QTest::newRow("no line end, half-closed") << QByteArray("GET /digital/4/1") << int(HalfClose)
-                                              << QByteArray("HTTP/1.1 200 OK");
-    QTest::newRow("no blank line, waits") << QByteArray("GET /digital/4/1 HTTP/1.1\r\n") << int(WaitForReply)
-                                          << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("no line end, half-closed")
+        << QByteArray("GET /digital/4/1") << int(HalfClose) << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("no blank line, waits")
+        << QByteArray("GET /digital/4/1 HTTP/1.1\r\n") << int(WaitForReply) << QByteArray("HTTP/1.1 200 OK");
     QTest::newRow("bare LF") << QByteArray("GET /digital/4/1 HTTP/1.1\n\n") << int(WaitForReply)
                              << QByteArray("HTTP/1.1 200 OK");
     QTest::newRow("NUL in target") << raw("GET /\0\0 HTTP/1.1\r\n\r\n") << int(WaitForReply)
@@ -612,14 +655,15 @@ void TestBoardProcess::readsItsCommandLine_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("says");
 
-    QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("--port N");
-    QTest::newRow("port out of range") << QStringList{"--port", "70000"} << 2 << QByteArray("bad port 70000");
-    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << QByteArray("unknown option --frobnicate");
-    QTest::newRow("bad hardware name") << QStringList{"--hardware", "a b"} << 2 << QByteArray("bad hardware name a b");
-    QTest::newRow("drift of nothing") << QStringList{"--drift", "t"} << 2 << QByteArray("--drift t: no such variable");
-    QTest::newRow("serial and a port") << QStringList{"--serial", "--port", "1"} << 2
+    QTest::newRow("help") << QStringList {"--help"} << 0 << QByteArray("--port N");
+    QTest::newRow("port out of range") << QStringList {"--port", "70000"} << 2 << QByteArray("bad port 70000");
+    QTest::newRow("unknown option") << QStringList {"--frobnicate"} << 2 << QByteArray("unknown option --frobnicate");
+    QTest::newRow("bad hardware name") << QStringList {"--hardware", "a b"} << 2 << QByteArray("bad hardware name a b");
+    QTest::newRow("drift of nothing") << QStringList {"--drift", "t"} << 2 << QByteArray("--drift t: no such variable");
+    QTest::newRow("serial and a port") << QStringList {"--serial", "--port", "1"} << 2
                                        << QByteArray("--serial takes no --port");
-    QTest::newRow("help names the sketch options") << QStringList{"--help"} << 0 << QByteArray("--variable NAME=VALUE");
+    QTest::newRow("help names the sketch options")
+        << QStringList {"--help"} << 0 << QByteArray("--variable NAME=VALUE");
 }
 
 void TestBoardProcess::readsItsCommandLine()

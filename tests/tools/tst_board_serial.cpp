@@ -20,9 +20,10 @@
 
 namespace {
 
-const QStringList kSketch{"--name", "kitchen", "--variable", "temperature=24", "--variable", "humidity=40",
-                          "--variable", "voltage=3.3", "--variable", "status=led on", "--function", "led=1"};
-const QByteArray kTrailer = R"("id": "1", "name": "kitchen", "connected": true})" "\r\n";
+const QStringList kSketch {"--name",     "kitchen",     "--variable", "temperature=24", "--variable", "humidity=40",
+                           "--variable", "voltage=3.3", "--variable", "status=led on",  "--function", "led=1"};
+const QByteArray kTrailer = R"("id": "1", "name": "kitchen", "connected": true})"
+                            "\r\n";
 
 // The simulator in a process of its own, told `args`; its first line says
 // where it is, the rest is its log.
@@ -32,8 +33,7 @@ public:
     explicit Board(const QStringList &args)
     {
         m_process.start(QStringLiteral(KORVANE_BOARD_EXE), args);
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-        }
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) { }
         const QByteArray first = m_process.readLine().trimmed();
         where = first.startsWith("Listening on ") ? first.mid(13) : QByteArray();
     }
@@ -59,9 +59,10 @@ private:
 class Line
 {
 public:
-    explicit Line(const QByteArray &path) : m_fd(::open(path.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC))
+    explicit Line(const QByteArray &path)
+        : m_fd(::open(path.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC))
     {
-        termios mode{};
+        termios mode {};
         if (m_fd.valid() && ::tcgetattr(m_fd.get(), &mode) == 0) {
             ::cfmakeraw(&mode);
             ::tcsetattr(m_fd.get(), TCSANOW, &mode);
@@ -80,7 +81,7 @@ public:
         const QDeadlineTimer deadline(10000);
         qsizetype end;
         while ((end = m_pending.indexOf("\r\n")) < 0 && !deadline.hasExpired()) {
-            pollfd p{m_fd.get(), POLLIN, 0};
+            pollfd p {m_fd.get(), POLLIN, 0};
             if (::poll(&p, 1, int(deadline.remainingTime())) != 1)
                 break;
             char chunk[256];
@@ -97,7 +98,7 @@ public:
     // Whatever has come beyond the replies read, waiting `ms` for it.
     QByteArray more(int ms)
     {
-        pollfd p{m_fd.get(), POLLIN, 0};
+        pollfd p {m_fd.get(), POLLIN, 0};
         char chunk[256];
         if (::poll(&p, 1, ms) == 1) {
             const auto n = ::read(m_fd.get(), chunk, sizeof chunk);
@@ -121,7 +122,7 @@ QByteArray httpBody(const QByteArray &where, const QByteArray &path)
         return "no exchange";
     QByteArray reply;
     char chunk[4096];
-    pollfd ready{fd.get(), POLLIN, 0};
+    pollfd ready {fd.get(), POLLIN, 0};
     for (ssize_t n; ::poll(&ready, 1, 10000) == 1 && (n = ::recv(fd.get(), chunk, sizeof chunk, 0)) > 0;)
         reply.append(chunk, n);
     return reply.mid(reply.indexOf("\r\n\r\n") + 4);
@@ -151,11 +152,11 @@ private:
 
 void TestBoardSerial::initTestCase()
 {
-    m_serial = std::make_unique<Board>(QStringList{"--serial"} + kSketch);
+    m_serial = std::make_unique<Board>(QStringList {"--serial"} + kSketch);
     QVERIFY2(m_serial->where.startsWith("/dev/"), m_serial->where);
     m_line = std::make_unique<Line>(m_serial->where);
     QVERIFY(m_line->valid());
-    m_http = std::make_unique<Board>(QStringList{"--port", "0"} + kSketch);
+    m_http = std::make_unique<Board>(QStringList {"--port", "0"} + kSketch);
     QVERIFY2(m_http->where.startsWith("127.0.0.1:"), m_http->where);
 }
 
@@ -171,11 +172,33 @@ void TestBoardSerial::answersAsOverHttp_data()
     QTest::addColumn<QByteArray>("path");
 
     // In this order on both boards, so that their pins agree.
-    for (const char *path : {"/mode/13/o", "/digital/13/1", "/digital/13", "/digital/13/0", "/digital/13/r", "/mode/4/i",
-                             "/digital/4", "/analog/12/100", "/analog/12", "/analog/12/-5", "/digital/5/1", "/digital/a",
-                             "/analog/a", "/mode/13/x", "/irc?volume=20DF10EF", "/irc?volume=551489775",
-                             "/irc?volume=0", "/", "/id", "/temperature", "/humidity", "/voltage", "/status",
-                             "/led?params=1", "/led", "/nothing", "/Temperature"})
+    for (const char *path : {"/mode/13/o",
+                             "/digital/13/1",
+                             "/digital/13",
+                             "/digital/13/0",
+                             "/digital/13/r",
+                             "/mode/4/i",
+                             "/digital/4",
+                             "/analog/12/100",
+                             "/analog/12",
+                             "/analog/12/-5",
+                             "/digital/5/1",
+                             "/digital/a",
+                             "/analog/a",
+                             "/mode/13/x",
+                             "/irc?volume=20DF10EF",
+                             "/irc?volume=551489775",
+                             "/irc?volume=0",
+                             "/",
+                             "/id",
+                             "/temperature",
+                             "/humidity",
+                             "/voltage",
+                             "/status",
+                             "/led?params=1",
+                             "/led",
+                             "/nothing",
+                             "/Temperature"})
         QTest::newRow(path) << QByteArray(path);
 }
 
@@ -197,10 +220,12 @@ void TestBoardSerial::answersWhatHasArrived_data()
     QTest::addColumn<QByteArray>("secondReply");
     QTest::addColumn<int>("level"); // of pin 13 afterwards
 
-    const QByteArray root = R"({"variables": {"temperature": 24, "humidity": 40, "status": "led on", "voltage":  3.30}, )" + kTrailer;
+    const QByteArray root
+        = R"({"variables": {"temperature": 24, "humidity": 40, "status": "led on", "voltage":  3.30}, )" + kTrailer;
     // A command without its CR gets the record's tail; the CR, coming later, is a command of its own.
     QTest::newRow("CR in a second write") << QByteArray("/digital/13/1") << kTrailer << QByteArray("\r") << root << 0;
-    QTest::newRow("value in a second write") << QByteArray("/digital/13/") << kTrailer << QByteArray("1\r") << root << 0;
+    QTest::newRow("value in a second write")
+        << QByteArray("/digital/13/") << kTrailer << QByteArray("1\r") << root << 0;
     QTest::newRow("word cut") << QByteArray("/digi") << root << QByteArray("tal/13/1\r") << root << 0;
     QTest::newRow("variable without its CR") << QByteArray("/temperature") << root << QByteArray("\r") << root << 0;
     // CR LF in one write: one command, one reply; the LF is never answered.
@@ -220,7 +245,7 @@ void TestBoardSerial::answersWhatHasArrived()
     QFETCH(QByteArray, secondReply);
     QFETCH(int, level);
 
-    Board board(QStringList{"--serial"} + kSketch);
+    Board board(QStringList {"--serial"} + kSketch);
     Line line(board.where);
     QVERIFY(line.valid());
     QCOMPARE(line.command(first), firstReply);
@@ -236,11 +261,15 @@ void TestBoardSerial::aLoneCrAnswersTheRecord()
     Board board({"--serial", "--hardware", "esp8266", "--id", "esp01"});
     Line line(board.where);
     QVERIFY(line.valid());
-    const QByteArray root = R"({"variables": {}, "id": "esp01", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n";
+    const QByteArray root
+        = R"({"variables": {}, "id": "esp01", "name": "aRest", "hardware": "esp8266", "connected": true})"
+          "\r\n";
     QCOMPARE(line.command("\r"), root);
     QCOMPARE(line.command("\r\r"), root);
     QCOMPARE(line.more(50), QByteArray());
-    QCOMPARE(line.command("/id\r"), QByteArray(R"({"id": "esp01", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n"));
+    QCOMPARE(line.command("/id\r"),
+             QByteArray(R"({"id": "esp01", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                        "\r\n"));
 }
 
 void TestBoardSerial::logsEachCommand()

@@ -66,14 +66,14 @@ private slots:
     {
         QTest::addColumn<QStringList>("texts"); // pasted in turn, over the whole text
         QTest::addColumn<int>("pastes");
-        QTest::addColumn<int>("steps");         // undo steps left, at most
+        QTest::addColumn<int>("steps"); // undo steps left, at most
         const QString a = filled(32767, u'a');
         const QString b = filled(32767, u'A');
-        QTest::newRow("full boxes, in turn") << QStringList{a, b} << 200 << 2;
+        QTest::newRow("full boxes, in turn") << QStringList {a, b} << 200 << 2;
         // Qt records a paste of the same text as a change like any other.
-        QTest::newRow("the same full box again") << QStringList{a} << 200 << 2;
-        QTest::newRow("one character changed") << QStringList{a, a.left(32766) + u'!'} << 200 << 2;
-        QTest::newRow("short texts, in turn") << QStringList{filled(1000, u'a'), filled(900, u'A')} << 600 << 140;
+        QTest::newRow("the same full box again") << QStringList {a} << 200 << 2;
+        QTest::newRow("one character changed") << QStringList {a, a.left(32766) + u'!'} << 200 << 2;
+        QTest::newRow("short texts, in turn") << QStringList {filled(1000, u'a'), filled(900, u'A')} << 600 << 140;
     }
     void pastesKeepABoundedHistory()
     {
@@ -123,14 +123,41 @@ private slots:
         const QString z = filled(32767, u'A');
         // Three full boxes pass the bound; then the keys below, each done to both.
         const std::function<void(QLineEdit *)> steps[] = {
-            [&](QLineEdit *box) { QApplication::clipboard()->setText(a); box->selectAll(); QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); },
-            [&](QLineEdit *box) { QApplication::clipboard()->setText(z); box->selectAll(); QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); },
-            [&](QLineEdit *box) { QApplication::clipboard()->setText(a); box->selectAll(); QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); },
-            [&](QLineEdit *box) { QApplication::clipboard()->setText(z); box->selectAll(); QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); },
-            [&](QLineEdit *box) { box->setSelection(start, length); QTest::keyClick(box, Qt::Key_Backspace); },
-            [&](QLineEdit *box) { QApplication::clipboard()->setText(z.left(5000)); box->setSelection(start, length); QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); },
+            [&](QLineEdit *box) {
+                QApplication::clipboard()->setText(a);
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            },
+            [&](QLineEdit *box) {
+                QApplication::clipboard()->setText(z);
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            },
+            [&](QLineEdit *box) {
+                QApplication::clipboard()->setText(a);
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            },
+            [&](QLineEdit *box) {
+                QApplication::clipboard()->setText(z);
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            },
+            [&](QLineEdit *box) {
+                box->setSelection(start, length);
+                QTest::keyClick(box, Qt::Key_Backspace);
+            },
+            [&](QLineEdit *box) {
+                QApplication::clipboard()->setText(z.left(5000));
+                box->setSelection(start, length);
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            },
             [&](QLineEdit *box) { QTest::keyClicks(box, "typed"); },
-            [&](QLineEdit *box) { QApplication::clipboard()->setText(a); box->setSelection(start, length); QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); },
+            [&](QLineEdit *box) {
+                QApplication::clipboard()->setText(a);
+                box->setSelection(start, length);
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            },
         };
         int i = 0;
         for (const auto &step : steps) {

@@ -40,7 +40,8 @@ private slots:
         // 32,766 letters and a pair: the limit falls between its halves.
         const QString pairAtTheLimit = letters(32766) + smiley + QStringLiteral("zz");
         const QString pairInside = letters(32765) + smiley + QStringLiteral("zz");
-        const std::pair<const char *, Way> ways[] = {{"set", Way::Set}, {"pasted", Way::Paste}, {"inserted", Way::Insert}};
+        const std::pair<const char *, Way> ways[]
+            = {{"set", Way::Set}, {"pasted", Way::Paste}, {"inserted", Way::Insert}};
         for (const auto &[name, way] : ways) {
             QTest::addRow("%s, plain", name) << way << QStringLiteral("abc") << QStringLiteral("abc");
             QTest::addRow("%s, NUL inside", name) << way << withNul << QStringLiteral("before");
@@ -65,9 +66,7 @@ private slots:
         QSignalSpy changes(box, &QLineEdit::textChanged);
         window.show();
         switch (way) {
-        case Way::Set:
-            box->setText(text);
-            break;
+        case Way::Set: box->setText(text); break;
         case Way::Paste:
             QApplication::clipboard()->setText(text);
             box->setFocus();

@@ -23,7 +23,7 @@ namespace {
 
 in_addr address(const char *dotted)
 {
-    in_addr a{};
+    in_addr a {};
     a.s_addr = inet_addr(dotted);
     return a;
 }
@@ -31,7 +31,7 @@ in_addr address(const char *dotted)
 // A name service that counts its questions and knows one name.
 struct FakeNames {
     std::shared_ptr<std::atomic<int>> asked = std::make_shared<std::atomic<int>>(0);
-    NameLookup names{[asked = asked](const std::string &name) {
+    NameLookup names {[asked = asked](const std::string &name) {
         ++*asked;
         std::vector<IpAddress> found;
         if (name == "board.test")
@@ -50,12 +50,12 @@ struct StuckNames {
         bool answered = false;
     };
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-    NameLookup names{[gate = gate](const std::string &) {
+    NameLookup names {[gate = gate](const std::string &) {
         std::unique_lock lock(gate->mutex);
         gate->opened.wait(lock, [&] { return gate->open; });
         gate->answered = true;
         gate->opened.notify_all();
-        return std::vector<IpAddress>{IpAddress::ipv4(address("127.0.0.1"))};
+        return std::vector<IpAddress> {IpAddress::ipv4(address("127.0.0.1"))};
     }};
     NameLookup *lookup() { return &names; }
     void release()
@@ -71,8 +71,7 @@ struct Probe {
     explicit Probe(const QString &host, std::unique_ptr<IcmpEchoer> echoer = std::make_unique<IcmpWinEchoer>())
         : host(host)
         , echoer(std::move(echoer))
-    {
-    }
+    { }
     void run() { ++(LinkProbe::run(*echoer, host, {}).answered() ? successes : failures); }
     QString host;
     std::unique_ptr<IcmpEchoer> echoer;
@@ -114,9 +113,9 @@ bool echoSocketAllowed()
     return std::any_of(groups.begin(), groups.end(), [&](long g) { return low <= g && g <= high; });
 }
 
-#define NEEDS_ECHO_SOCKET()                                                                        \
-    if (!echoSocketAllowed())                                                                      \
-        QSKIP("no ICMP socket for this user: neither CAP_NET_RAW nor a group in net.ipv4.ping_group_range")
+#define NEEDS_ECHO_SOCKET()                                                                                            \
+    if (!echoSocketAllowed())                                                                                          \
+    QSKIP("no ICMP socket for this user: neither CAP_NET_RAW nor a group in net.ipv4.ping_group_range")
 
 DWORD handleCount()
 {
@@ -137,9 +136,12 @@ private slots:
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("dotted quad") << "127.0.0.1" << "127.0.0.1";
-        QTest::newRow("two parts") << "127.1" << "127.0.0.1";
-        QTest::newRow("all ones") << "255.255.255.255" << "255.255.255.255";
+        QTest::newRow("dotted quad") << "127.0.0.1"
+                                     << "127.0.0.1";
+        QTest::newRow("two parts") << "127.1"
+                                   << "127.0.0.1";
+        QTest::newRow("all ones") << "255.255.255.255"
+                                  << "255.255.255.255";
     }
     void dottedFormsNeedNoLookup()
     {

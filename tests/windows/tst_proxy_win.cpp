@@ -18,12 +18,13 @@ namespace {
 class FakeProxy
 {
 public:
-    explicit FakeProxy(QByteArray body = "via proxy") : m_body(std::move(body))
+    explicit FakeProxy(QByteArray body = "via proxy")
+        : m_body(std::move(body))
     {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in at{};
+        sockaddr_in at {};
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bind(m_listener, reinterpret_cast<sockaddr *>(&at), sizeof at);
@@ -69,7 +70,7 @@ private:
             }
             ++m_requests;
             const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_body.size())
-                                     + "\r\nConnection: close\r\n\r\n" + m_body;
+                + "\r\nConnection: close\r\n\r\n" + m_body;
             send(client, reply.constData(), int(reply.size()), 0);
             shutdown(client, SD_SEND);
             closesocket(client);
@@ -79,8 +80,8 @@ private:
     QByteArray m_body;
     SOCKET m_listener = INVALID_SOCKET;
     int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_requests{0};
+    std::atomic<bool> m_stop {false};
+    std::atomic<int> m_requests {0};
     mutable std::mutex m_mutex;
     QByteArray m_line;
     std::thread m_thread;
@@ -97,7 +98,8 @@ public:
     {
         RegCreateKeyExW(HKEY_CURRENT_USER, kConnections, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
         DWORD size = 0;
-        m_had = RegQueryValueExW(m_key, L"DefaultConnectionSettings", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+        m_had
+            = RegQueryValueExW(m_key, L"DefaultConnectionSettings", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
         m_saved.resize(size);
         if (m_had)
             RegQueryValueExW(m_key, L"DefaultConnectionSettings", nullptr, nullptr,
@@ -118,9 +120,12 @@ public:
     {
         QByteArray blob;
         auto dword = [&](quint32 v) { blob.append(reinterpret_cast<const char *>(&v), 4); };
-        auto text = [&](const QByteArray &t) { dword(quint32(t.size())); blob.append(t); };
-        dword(0x46);                         // the layout's version
-        dword(++m_counter);                  // changes with every write
+        auto text = [&](const QByteArray &t) {
+            dword(quint32(t.size()));
+            blob.append(t);
+        };
+        dword(0x46);        // the layout's version
+        dword(++m_counter); // changes with every write
         // direct, the named proxy, the script
         dword(0x1 | (proxy.isEmpty() ? 0 : 0x2) | (script.isEmpty() ? 0 : 0x4));
         text(proxy);
@@ -150,14 +155,22 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("scheme");
         QTest::addColumn<QByteArray>("proxy");
-        QTest::newRow("one for all") << "cache.lan:3128" << "http" << QByteArray("cache.lan:3128");
-        QTest::newRow("per scheme") << "http=a:1;https=b:2" << "https" << QByteArray("b:2");
-        QTest::newRow("spaces between") << "https=b:2 http=a:1" << "http" << QByteArray("a:1");
-        QTest::newRow("scheme named in capitals") << "HTTP=a:1" << "http" << QByteArray("a:1");
-        QTest::newRow("only another scheme") << "ftp=f:21" << "http" << QByteArray();
-        QTest::newRow("socks for the rest") << "ftp=f:21;socks=s:1080" << "http" << QByteArray("socks4://s:1080");
-        QTest::newRow("the scheme's own first") << "socks=s:1080;http=a:1" << "http" << QByteArray("a:1");
-        QTest::newRow("empty") << "" << "http" << QByteArray();
+        QTest::newRow("one for all") << "cache.lan:3128"
+                                     << "http" << QByteArray("cache.lan:3128");
+        QTest::newRow("per scheme") << "http=a:1;https=b:2"
+                                    << "https" << QByteArray("b:2");
+        QTest::newRow("spaces between") << "https=b:2 http=a:1"
+                                        << "http" << QByteArray("a:1");
+        QTest::newRow("scheme named in capitals") << "HTTP=a:1"
+                                                  << "http" << QByteArray("a:1");
+        QTest::newRow("only another scheme") << "ftp=f:21"
+                                             << "http" << QByteArray();
+        QTest::newRow("socks for the rest") << "ftp=f:21;socks=s:1080"
+                                            << "http" << QByteArray("socks4://s:1080");
+        QTest::newRow("the scheme's own first") << "socks=s:1080;http=a:1"
+                                                << "http" << QByteArray("a:1");
+        QTest::newRow("empty") << ""
+                               << "http" << QByteArray();
     }
     void theListNamesAProxyPerScheme()
     {
@@ -173,21 +186,36 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::addColumn<bool>("direct");
-        QTest::newRow("loopback always") << "" << "127.0.0.1" << 80 << true;
-        QTest::newRow("loopback range") << "" << "127.4.5.6" << 80 << true;
-        QTest::newRow("localhost") << "" << "LocalHost" << 80 << true;
-        QTest::newRow("IPv6 loopback") << "" << "::1" << 80 << true;
-        QTest::newRow("nothing listed") << "" << "198.51.100.7" << 80 << false;
-        QTest::newRow("<local>: plain name") << "<local>" << "board" << 80 << true;
-        QTest::newRow("<local>: dotted name") << "<local>" << "board.lan" << 80 << false;
-        QTest::newRow("<local>: address") << "<local>" << "198.51.100.7" << 80 << false;
-        QTest::newRow("wildcard address") << "203.0.*;198.51.*" << "198.51.100.7" << 80 << true;
-        QTest::newRow("wildcard name") << "*.lan" << "Board.LAN" << 80 << true;
-        QTest::newRow("wildcard misses") << "*.lan" << "board.home" << 80 << false;
-        QTest::newRow("with a port") << "board.lan:8080" << "board.lan" << 8080 << true;
-        QTest::newRow("another port") << "board.lan:8080" << "board.lan" << 80 << false;
-        QTest::newRow("with a scheme") << "http://board.lan" << "board.lan" << 80 << true;
-        QTest::newRow("dots are no wildcards") << "198.51.100.7" << "198x51x100x7" << 80 << false;
+        QTest::newRow("loopback always") << ""
+                                         << "127.0.0.1" << 80 << true;
+        QTest::newRow("loopback range") << ""
+                                        << "127.4.5.6" << 80 << true;
+        QTest::newRow("localhost") << ""
+                                   << "LocalHost" << 80 << true;
+        QTest::newRow("IPv6 loopback") << ""
+                                       << "::1" << 80 << true;
+        QTest::newRow("nothing listed") << ""
+                                        << "198.51.100.7" << 80 << false;
+        QTest::newRow("<local>: plain name") << "<local>"
+                                             << "board" << 80 << true;
+        QTest::newRow("<local>: dotted name") << "<local>"
+                                              << "board.lan" << 80 << false;
+        QTest::newRow("<local>: address") << "<local>"
+                                          << "198.51.100.7" << 80 << false;
+        QTest::newRow("wildcard address") << "203.0.*;198.51.*"
+                                          << "198.51.100.7" << 80 << true;
+        QTest::newRow("wildcard name") << "*.lan"
+                                       << "Board.LAN" << 80 << true;
+        QTest::newRow("wildcard misses") << "*.lan"
+                                         << "board.home" << 80 << false;
+        QTest::newRow("with a port") << "board.lan:8080"
+                                     << "board.lan" << 8080 << true;
+        QTest::newRow("another port") << "board.lan:8080"
+                                      << "board.lan" << 80 << false;
+        QTest::newRow("with a scheme") << "http://board.lan"
+                                       << "board.lan" << 80 << true;
+        QTest::newRow("dots are no wildcards") << "198.51.100.7"
+                                               << "198x51x100x7" << 80 << false;
     }
     void theBypassList()
     {
@@ -281,8 +309,7 @@ private slots:
         FakeProxy proxy, board;
         InternetSettings settings;
         settings.set("127.0.0.1:" + QByteArray::number(proxy.port()), {});
-        const Http::Result result =
-            Http::get(QStringLiteral("http://127.0.0.1:%1/digital/4/1").arg(board.port()));
+        const Http::Result result = Http::get(QStringLiteral("http://127.0.0.1:%1/digital/4/1").arg(board.port()));
         QVERIFY(result.opened);
         QCOMPARE(proxy.requests(), 0);
         QCOMPARE(board.requests(), 1);

@@ -10,7 +10,9 @@
 namespace {
 
 struct Module {
-    explicit Module(const char *path) : h(LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
+    explicit Module(const char *path)
+        : h(LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE))
+    { }
     ~Module()
     {
         if (h)
@@ -80,13 +82,12 @@ private slots:
         QFETCH(QString, name);
         const Module module(path.constData());
         QVERIFY(module.h);
-        QCOMPARE(iconSizes(module.h, "ICON0"), (QList<int>{16, 24, 32, 48, 64, 128, 256}));
-        const HICON icon = static_cast<HICON>(
-            LoadImageA(module.h, "ICON0", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+        QCOMPARE(iconSizes(module.h, "ICON0"), (QList<int> {16, 24, 32, 48, 64, 128, 256}));
+        const HICON icon = static_cast<HICON>(LoadImageA(module.h, "ICON0", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
         QVERIFY(icon);
-        ICONINFO info{};
+        ICONINFO info {};
         QVERIFY(GetIconInfo(icon, &info));
-        BITMAP bitmap{};
+        BITMAP bitmap {};
         GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
         QVERIFY(bitmap.bmWidth > 0);
         DeleteObject(info.hbmColor);

@@ -20,10 +20,14 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("port"); // null: a network host
 
-        QTest::newRow("COM3") << "COM3" << "COM3";
-        QTest::newRow("com10") << "com10" << "COM10";
-        QTest::newRow("Com1") << "Com1" << "COM1";
-        QTest::newRow("COM256") << "COM256" << "COM256";
+        QTest::newRow("COM3") << "COM3"
+                              << "COM3";
+        QTest::newRow("com10") << "com10"
+                               << "COM10";
+        QTest::newRow("Com1") << "Com1"
+                              << "COM1";
+        QTest::newRow("COM256") << "COM256"
+                                << "COM256";
         QTest::newRow("COM257") << "COM257" << QString();
         QTest::newRow("COM0") << "COM0" << QString();
         QTest::newRow("COM03") << "COM03" << QString();

@@ -10,8 +10,7 @@ bool parsePort(const std::string &text, int &port)
 {
     int value = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0
-        || value > 65535)
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0 || value > 65535)
         return false;
     port = value;
     return true;
@@ -23,8 +22,8 @@ bool goodHardwareName(const std::string &text)
     if (text.empty() || text.size() > 32)
         return false;
     for (const char c : text) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
-              || c == '-' || c == '_'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'
+              || c == '_'))
             return false;
     }
     return true;
@@ -58,8 +57,8 @@ std::string addFunction(Sketch &sketch, const std::string &text)
     std::int32_t result = 0;
     const char *begin = value.data() + (value.starts_with('+') ? 1 : 0);
     const auto [end, error] = std::from_chars(begin, value.data() + value.size(), result);
-    if (equals == text.npos || !Sketch::goodName(name) || begin == value.data() + value.size()
-        || error != std::errc() || end != value.data() + value.size() || *begin == '+')
+    if (equals == text.npos || !Sketch::goodName(name) || begin == value.data() + value.size() || error != std::errc()
+        || end != value.data() + value.size() || *begin == '+')
         return "bad function " + text + " (NAME=RETURN, RETURN an integer)";
     for (auto &function : sketch.functions) {
         if (function.name == name) {
@@ -97,8 +96,8 @@ BoardOptions BoardOptions::parse(const std::vector<std::string> &args)
             options.serial = true;
             continue;
         }
-        static const char *const kWithValue[] = {"--port", "--address", "--bind", "--hardware", "--id",
-                                                 "--name", "--variable", "--drift", "--function"};
+        static const char *const kWithValue[]
+            = {"--port", "--address", "--bind", "--hardware", "--id", "--name", "--variable", "--drift", "--function"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue)) {
             options.error = "unknown option " + args[i];
             break;
@@ -153,30 +152,33 @@ BoardOptions BoardOptions::parse(const std::vector<std::string> &args)
 
 std::string BoardOptions::usage(const std::string &program)
 {
-    return "Usage: " + program + " [--port N] [--address A] [--hardware NAME] [--id TEXT] [--name TEXT]\n"
-           "       [--variable NAME=VALUE]... [--drift NAME]... [--function NAME=RETURN]... [--serial]\n"
-           "A simulated aREST board (id \"1\", name \"aRest\") for trying Korvane: it reads\n"
-           "and answers every request as the aREST library does, and keeps what pins are set to.\n"
-           "\n"
-           "  --port N               listen on TCP port N (default 8080; 0 picks a free port)\n"
-           "  --address A, --bind A  listen on address A (default 127.0.0.1)\n"
-           "  --hardware NAME        answer as the newer library (2.9) does on board NAME,\n"
-           "                         for example esp8266: every record says \"hardware\": \"NAME\"\n"
-           "  --id TEXT, --name TEXT the board's id and name (default \"1\" and \"aRest\")\n"
-           "  --variable NAME=VALUE  a variable of the sketch: an integer (21), a float (3.30)\n"
-           "                         or a string (led on; \"21\" in double quotes is a string)\n"
-           "  --drift NAME           the number variable NAME takes a small random step every second\n"
-           "  --function NAME=RETURN a function of the sketch that returns the integer RETURN\n"
-           "                         (irc, which returns 1, is always there)\n"
-           "  --serial               answer on a new pseudo-terminal, as the library does on a\n"
-           "                         serial port, instead of on the network (Linux)\n"
-           "  -h, --help             show this text\n"
-           "\n"
-           "The first line of output is \"Listening on ADDRESS:PORT\" (\"Listening on /dev/pts/N\"\n"
-           "with --serial); then one line per request, such as \"GET /digital/4/1 -> 200\".\n"
-           "Paths: /  /id  /mode/P/i  /mode/P/o  /digital/P/L  /digital/P  /digital/a\n"
-           "       /analog/P/V  /analog/P  /analog/a  /irc?volume=CODE   (P = pin)\n"
-           "       /NAME (a variable)  /NAME?params=TEXT (a function)\n"
-           "Example: " + program + " --name kitchen --variable temperature=21 --drift temperature\n"
-           "         --variable humidity=40 --function led=1\n";
+    return "Usage: " + program
+        + " [--port N] [--address A] [--hardware NAME] [--id TEXT] [--name TEXT]\n"
+          "       [--variable NAME=VALUE]... [--drift NAME]... [--function NAME=RETURN]... [--serial]\n"
+          "A simulated aREST board (id \"1\", name \"aRest\") for trying Korvane: it reads\n"
+          "and answers every request as the aREST library does, and keeps what pins are set to.\n"
+          "\n"
+          "  --port N               listen on TCP port N (default 8080; 0 picks a free port)\n"
+          "  --address A, --bind A  listen on address A (default 127.0.0.1)\n"
+          "  --hardware NAME        answer as the newer library (2.9) does on board NAME,\n"
+          "                         for example esp8266: every record says \"hardware\": \"NAME\"\n"
+          "  --id TEXT, --name TEXT the board's id and name (default \"1\" and \"aRest\")\n"
+          "  --variable NAME=VALUE  a variable of the sketch: an integer (21), a float (3.30)\n"
+          "                         or a string (led on; \"21\" in double quotes is a string)\n"
+          "  --drift NAME           the number variable NAME takes a small random step every second\n"
+          "  --function NAME=RETURN a function of the sketch that returns the integer RETURN\n"
+          "                         (irc, which returns 1, is always there)\n"
+          "  --serial               answer on a new pseudo-terminal, as the library does on a\n"
+          "                         serial port, instead of on the network (Linux)\n"
+          "  -h, --help             show this text\n"
+          "\n"
+          "The first line of output is \"Listening on ADDRESS:PORT\" (\"Listening on /dev/pts/N\"\n"
+          "with --serial); then one line per request, such as \"GET /digital/4/1 -> 200\".\n"
+          "Paths: /  /id  /mode/P/i  /mode/P/o  /digital/P/L  /digital/P  /digital/a\n"
+          "       /analog/P/V  /analog/P  /analog/a  /irc?volume=CODE   (P = pin)\n"
+          "       /NAME (a variable)  /NAME?params=TEXT (a function)\n"
+          "Example: "
+        + program
+        + " --name kitchen --variable temperature=21 --drift temperature\n"
+          "         --variable humidity=40 --function led=1\n";
 }

@@ -51,8 +51,7 @@ void serve(ClientConnection &client, BoardState &state, LogWriter &log, Clock::t
 
 } // namespace
 
-std::optional<BoardServer> BoardServer::listen(const std::string &address, int port,
-                                                std::string &error)
+std::optional<BoardServer> BoardServer::listen(const std::string &address, int port, std::string &error)
 {
     TcpListener listener = TcpListener::open(address, std::uint16_t(port), error, kBacklog);
     if (!listener.valid())
@@ -93,8 +92,8 @@ int BoardServer::run(BoardState &state, LogWriter &log)
         }
         int timeout = -1; // idle: nobody to wait for but the next client
         if (wake != Clock::time_point::max())
-            timeout = int(std::clamp<long long>(
-                std::chrono::ceil<std::chrono::milliseconds>(wake - now).count(), 0, 60000));
+            timeout = int(
+                std::clamp<long long>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count(), 0, 60000));
 
         if (net::poll(fds.data(), unsigned(fds.size()), timeout) < 0 && net::lastError() != EINTR)
             return 1;
@@ -117,8 +116,7 @@ int BoardServer::run(BoardState &state, LogWriter &log)
             auto dropped = clients.end();
             if (clients.size() >= kMaxConnections) {
                 dropped = quietest(clients);
-                if (dropped->quietSince() == Clock::time_point::max()
-                    || now - dropped->quietSince() < kQuietEnough)
+                if (dropped->quietSince() == Clock::time_point::max() || now - dropped->quietSince() < kQuietEnough)
                     break;
             }
             auto taken = m_listener.accept(std::chrono::milliseconds::zero());

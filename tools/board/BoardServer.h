@@ -29,8 +29,7 @@ public:
     static constexpr auto kDriftStep = std::chrono::seconds(1);
 
     // Binds and listens; on failure returns nothing and says why in `error`.
-    static std::optional<BoardServer> listen(const std::string &address, int port,
-                                             std::string &error);
+    static std::optional<BoardServer> listen(const std::string &address, int port, std::string &error);
 
     std::string boundAddress() const { return m_listener.address(); } // "127.0.0.1:8080", "[::1]:8080"
 
@@ -38,7 +37,9 @@ public:
     int run(BoardState &state, LogWriter &log);
 
 private:
-    explicit BoardServer(TcpListener listener) : m_listener(std::move(listener)) {}
+    explicit BoardServer(TcpListener listener)
+        : m_listener(std::move(listener))
+    { }
 
     TcpListener m_listener;
 };

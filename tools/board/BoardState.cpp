@@ -7,10 +7,11 @@
 #include <limits>
 
 BoardState::BoardState(const std::string &hardware, Sketch sketch)
-    : m_sketch(std::move(sketch)), m_newer(!hardware.empty())
+    : m_sketch(std::move(sketch))
+    , m_newer(!hardware.empty())
 {
-    m_trailer = "\"id\": " + SketchJson::quoted(m_sketch.id, m_newer) + ", \"name\": "
-                + SketchJson::quoted(m_sketch.name, m_newer) + ", ";
+    m_trailer = "\"id\": " + SketchJson::quoted(m_sketch.id, m_newer)
+        + ", \"name\": " + SketchJson::quoted(m_sketch.name, m_newer) + ", ";
     if (m_newer)
         m_trailer.append(R"("hardware": ")").append(hardware).append(R"(", )");
     m_trailer.append("\"connected\": true}\r\n");
@@ -28,27 +29,17 @@ std::string BoardState::answer(std::string_view received)
     std::string body;
     switch (request.command()) {
     case Command::Unset: // nothing matched: the same record as "/"
-    case Command::Root:
-        body = rootAnswer();
-        break;
-    case Command::Id:
-        body = "{";
-        break;
+    case Command::Root: body = rootAnswer(); break;
+    case Command::Id: body = "{"; break;
     case Command::Variable: {
         const auto &v = m_sketch.variables[request.index()];
         body = "{\"" + v.name + "\": " + SketchJson::value(v, m_newer) + ", ";
         break;
     }
-    case Command::Function:
-        body = functionAnswer(request);
-        break;
-    case Command::Mode:
-        body = modeAnswer(request);
-        break;
+    case Command::Function: body = functionAnswer(request); break;
+    case Command::Mode: body = modeAnswer(request); break;
     case Command::Digital:
-    case Command::Analog:
-        body = pinAnswer(request, request.command() == Command::Digital);
-        break;
+    case Command::Analog: body = pinAnswer(request, request.command() == Command::Digital); break;
     }
     return body + m_trailer;
 }
@@ -94,14 +85,10 @@ std::string BoardState::modeAnswer(const RequestParser &request) const
 {
     std::string body = R"({"message": "Pin D)" + std::to_string(request.pin());
     switch (request.stage()) {
-    case 'o':
-        return body + R"( set to output", )";
-    case 'i':
-        return body + R"( set to input", )";
-    case 'I':
-        return m_newer ? body + R"( set to input with pullup", )" : body;
-    default:
-        return body;
+    case 'o': return body + R"( set to output", )";
+    case 'i': return body + R"( set to input", )";
+    case 'I': return m_newer ? body + R"( set to input with pullup", )" : body;
+    default: return body;
     }
 }
 
@@ -121,8 +108,7 @@ std::string BoardState::pinAnswer(const RequestParser &request, bool digital)
             m_analog[pin] = request.value();
         }
         // "D" for analog pins too, as the library writes it.
-        return R"({"message": "Pin D)" + std::to_string(pin) + " set to " + std::to_string(request.value())
-               + "\", ";
+        return R"({"message": "Pin D)" + std::to_string(pin) + " set to " + std::to_string(request.value()) + "\", ";
     case RequestParser::kAll: {
         std::string body = "{";
         const int count = digital ? kListedDigitalPins : kListedAnalogPins;

@@ -57,9 +57,9 @@ private:
     std::string m_trailer; // from "id" to the line end, ending every body
     bool m_newer = false;
     std::vector<double> m_driftStart; // where each variable began, to keep it near
-    std::minstd_rand m_random{std::random_device{}()};
-    std::array<bool, 256> m_high{};
-    std::array<std::uint16_t, 256> m_analog{};
+    std::minstd_rand m_random {std::random_device {}()};
+    std::array<bool, 256> m_high {};
+    std::array<std::uint16_t, 256> m_analog {};
     std::uint8_t m_pin = 0; // outlives the request, as on the board
     std::string m_lastIrCode;
     int m_irCalls = 0;

@@ -25,7 +25,9 @@ bool wouldBlock(long n)
 } // namespace
 
 ClientConnection::ClientConnection(UniqueFd fd, Clock::time_point now)
-    : m_fd(std::move(fd)), m_since(now), m_deadline(now + kIoTime)
+    : m_fd(std::move(fd))
+    , m_since(now)
+    , m_deadline(now + kIoTime)
 {
 #ifdef _WIN32
     net::setNonBlocking(m_fd.get(), true); // net::kDontWait is no flag there
@@ -36,13 +38,10 @@ short ClientConnection::events() const
 {
     switch (m_phase) {
     case Phase::Reading:
-    case Phase::Draining:
-        return POLLIN;
-    case Phase::Sending:
-        return POLLOUT;
+    case Phase::Draining: return POLLIN;
+    case Phase::Sending: return POLLOUT;
     case Phase::Answering:
-    case Phase::Done:
-        break;
+    case Phase::Done: break;
     }
     return 0;
 }
@@ -76,8 +75,7 @@ void ClientConnection::advance(short revents, Clock::time_point now)
             m_phase = Phase::Done;
         return;
     case Phase::Answering:
-    case Phase::Done:
-        return;
+    case Phase::Done: return;
     }
 }
 
@@ -120,8 +118,8 @@ void ClientConnection::send(Clock::time_point now)
 {
     while (m_done < m_data.size()) {
         // MSG_NOSIGNAL: a client that has gone away must not take the process with it.
-        const auto n = ::send(m_fd.get(), m_data.data() + m_done, m_data.size() - m_done,
-                              net::kNoSigPipe | net::kDontWait);
+        const auto n
+            = ::send(m_fd.get(), m_data.data() + m_done, m_data.size() - m_done, net::kNoSigPipe | net::kDontWait);
         if (wouldBlock(n))
             return;
         if (n <= 0) {

@@ -56,6 +56,6 @@ private:
     Phase m_phase = Phase::Reading;
     Clock::time_point m_since;
     Clock::time_point m_deadline;
-    std::string m_data; // the request while reading, the response while sending
+    std::string m_data;     // the request while reading, the response while sending
     std::size_t m_done = 0; // bytes sent, or dropped while draining
 };

@@ -10,7 +10,7 @@ struct LogWriter::Shared {
     std::size_t capacity = 0;
     std::mutex mutex;
     std::condition_variable changed;
-    std::string waiting; // whole lines, each with its "\n"
+    std::string waiting;            // whole lines, each with its "\n"
     unsigned long long dropped = 0; // since the last note
     bool writing = false;
     bool closing = false;
@@ -44,7 +44,8 @@ struct LogWriter::Shared {
     }
 };
 
-LogWriter::LogWriter(std::FILE *out, std::size_t capacity) : m_shared(std::make_shared<Shared>())
+LogWriter::LogWriter(std::FILE *out, std::size_t capacity)
+    : m_shared(std::make_shared<Shared>())
 {
     m_shared->out = out;
     m_shared->capacity = capacity;

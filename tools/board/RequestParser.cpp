@@ -52,8 +52,8 @@ void RequestParser::judge(std::string_view s)
         m_pin = at(0) == 'A' ? std::uint8_t(14 + at(1) - '0') : std::uint8_t(number(s));
         m_pinChosen = true;
         // Only a pin of one or two bytes followed by "/" leaves room for a value.
-        const bool nothingFollows = (at(1) != '/' && at(2) != '/') || (at(1) == ' ' && at(2) == '/')
-                                    || (at(2) == ' ' && at(3) == '/');
+        const bool nothingFollows
+            = (at(1) != '/' && at(2) != '/') || (at(1) == ' ' && at(2) == '/') || (at(2) == ' ' && at(3) == '/');
         if (nothingFollows && pinCommand)
             m_stage = at(0) == 'a' ? kAll : kRead;
     }
@@ -95,7 +95,8 @@ bool RequestParser::findName(std::string_view s)
     };
     const auto &variables = m_sketch.variables;
     // The older library keeps each kind in a list of its own: ints, strings, floats.
-    for (const auto kind : {Sketch::Variable::Kind::Int, Sketch::Variable::Kind::String, Sketch::Variable::Kind::Float}) {
+    for (const auto kind :
+         {Sketch::Variable::Kind::Int, Sketch::Variable::Kind::String, Sketch::Variable::Kind::Float}) {
         for (std::size_t i = 0; i < variables.size(); ++i) {
             if ((m_newer || variables[i].kind == kind) && s.starts_with(variables[i].name)
                 && take(Command::Variable, i))

@@ -27,9 +27,10 @@ public:
     // `pin`: the number the previous request left, which the board keeps.
     // `sketch`: the names it looks for; `newer`: which library's search.
     RequestParser(std::uint8_t pin, const Sketch &sketch, bool newer)
-        : m_sketch(sketch), m_newer(newer), m_pin(pin)
-    {
-    }
+        : m_sketch(sketch)
+        , m_newer(newer)
+        , m_pin(pin)
+    { }
 
     // Judges every segment `received` holds, until the stage is settled.
     void parse(std::string_view received);

@@ -34,7 +34,7 @@ bool SerialLine::waitReadable(Clock::time_point, bool &failed) const
     return false;
 }
 
-void SerialLine::send(const std::string &) const {}
+void SerialLine::send(const std::string &) const { }
 
 #else
 
@@ -66,7 +66,7 @@ std::optional<SerialLine> SerialLine::open(std::string &error)
     ::fcntl(master.get(), F_SETFD, FD_CLOEXEC);
     ::fcntl(master.get(), F_SETFL, ::fcntl(master.get(), F_GETFL) | O_NONBLOCK);
     // Raw, as a board's port is: no echo, no line editing, CR kept as it is.
-    termios mode{};
+    termios mode {};
     if (::tcgetattr(slave.get(), &mode) == 0) {
         ::cfmakeraw(&mode);
         ::cfsetspeed(&mode, B115200);
@@ -79,7 +79,7 @@ std::optional<SerialLine> SerialLine::open(std::string &error)
 bool SerialLine::waitReadable(Clock::time_point until, bool &failed) const
 {
     for (;;) {
-        pollfd p{m_master.get(), POLLIN, 0};
+        pollfd p {m_master.get(), POLLIN, 0};
         const int n = ::poll(&p, 1, millisecondsUntil(until));
         if (n < 0 && errno == EINTR)
             continue;
@@ -155,7 +155,7 @@ void SerialLine::send(const std::string &reply) const
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return;
         // Nobody reads the other end: wait a little for room, then give the rest up.
-        pollfd p{m_master.get(), POLLOUT, 0};
+        pollfd p {m_master.get(), POLLOUT, 0};
         if (Clock::now() >= deadline || ::poll(&p, 1, millisecondsUntil(deadline)) <= 0)
             return;
     }

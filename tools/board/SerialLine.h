@@ -38,9 +38,10 @@ public:
 
 private:
     SerialLine(UniqueFd master, UniqueFd slave, std::string path)
-        : m_master(std::move(master)), m_slave(std::move(slave)), m_path(std::move(path))
-    {
-    }
+        : m_master(std::move(master))
+        , m_slave(std::move(slave))
+        , m_path(std::move(path))
+    { }
 
     // Waits up to `until` for a byte; false on time-out. Sets `failed` when the line is gone.
     bool waitReadable(Clock::time_point until, bool &failed) const;

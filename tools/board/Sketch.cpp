@@ -6,7 +6,9 @@
 #include <limits>
 #include <utility>
 
-Sketch::Sketch() : functions{{"irc", 1}} {}
+Sketch::Sketch()
+    : functions {{"irc", 1}}
+{ }
 
 std::optional<Sketch::Variable> Sketch::variable(std::string name, std::string_view value)
 {
@@ -96,16 +98,14 @@ std::string SketchJson::quoted(std::string_view text, bool newer)
 std::string SketchJson::value(const Sketch::Variable &variable, bool newer)
 {
     switch (variable.kind) {
-    case Sketch::Variable::Kind::Int:
-        return std::to_string(variable.integer);
+    case Sketch::Variable::Kind::Int: return std::to_string(variable.integer);
     case Sketch::Variable::Kind::Float: {
         char text[64];
         // dtostrf(value, 5, 2) on the older, two decimals on the newer.
         std::snprintf(text, sizeof text, newer ? "%.2f" : "%5.2f", double(variable.real));
         return text;
     }
-    case Sketch::Variable::Kind::String:
-        break;
+    case Sketch::Variable::Kind::String: break;
     }
     return quoted(variable.text, newer);
 }

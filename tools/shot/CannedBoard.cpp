@@ -8,7 +8,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kTail = R"("id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})" "\r\n";
+const std::string kTail = R"("id": "1", "name": "aRest", "hardware": "esp8266", "connected": true})"
+                          "\r\n";
 
 std::string bodyFor(const std::string &target)
 {
@@ -46,8 +47,7 @@ std::string targetOf(int fd)
 CannedBoard::CannedBoard()
     : m_listener(TcpListener::loopback())
     , m_thread([this] { serve(); })
-{
-}
+{ }
 
 CannedBoard::~CannedBoard()
 {
@@ -68,8 +68,8 @@ void CannedBoard::serve()
         if (target.empty())
             continue;
         // As the board answers: no length, the close ends the body.
-        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"
-                                  + bodyFor(target);
+        const std::string reply
+            = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + bodyFor(target);
         size_t sent = 0;
         while (sent < reply.size()) {
             const auto n = ::send(fd, reply.data() + sent, reply.size() - sent, net::kNoSigPipe);

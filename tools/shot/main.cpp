@@ -98,11 +98,10 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Saves a PNG of the main window."));
     parser.addHelpOption();
-    const QCommandLineOption page(QStringLiteral("page"),
-                                  QStringLiteral("The page on top: commands or remote."),
+    const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("The page on top: commands or remote."),
                                   QStringLiteral("name"), QStringLiteral("commands"));
-    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The PNG to write."),
-                                 QStringLiteral("file"), QStringLiteral("korvane.png"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The PNG to write."), QStringLiteral("file"),
+                                 QStringLiteral("korvane.png"));
     const QCommandLineOption screen(QStringLiteral("screen"),
                                     QStringLiteral("Take the window's area of the screen, frame included, "
                                                    "instead of the window's own rendering."));
@@ -114,8 +113,8 @@ int main(int argc, char *argv[])
     parser.addOptions({page, out, screen, canned});
     parser.process(app);
 
-    const QStringList pages = {QStringLiteral("commands"), QStringLiteral("remote"), QStringLiteral("board"),
-                               QStringLiteral("log")};
+    const QStringList pages
+        = {QStringLiteral("commands"), QStringLiteral("remote"), QStringLiteral("board"), QStringLiteral("log")};
     const int tab = int(pages.indexOf(parser.value(page)));
     if (tab < 0) {
         std::fprintf(stderr, "korvane-shot: --page takes commands, remote, board or log\n");
