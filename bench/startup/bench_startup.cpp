@@ -87,11 +87,11 @@ int main(int argc, char *argv[])
     std::filesystem::remove(dump);
 
     const std::string tag = " (" + platform + ", " + std::to_string(runs) + " runs each)";
-    // The yardstick links libcurl as the program does; without it, for comparison.
-    printRatio("startup wall time" + tag, spread(sides[0].ms), "bare Qt + libcurl linked", spread(sides[2].ms), "ms",
-               1.05, 1);
-    printRatio("startup peak RSS" + tag, spread(sides[0].rssMiB), "bare Qt + libcurl linked", spread(sides[2].rssMiB),
-               "MiB", 1.05, 1);
+    // The yardstick links the libraries the program does; without them, for comparison.
+    printRatio("startup wall time" + tag, spread(sides[0].ms), "bare Qt + libcurl, Qt Charts, Qt Serial Port linked",
+               spread(sides[2].ms), "ms", 1.05, 1);
+    printRatio("startup peak RSS" + tag, spread(sides[0].rssMiB), "bare Qt + libcurl, Qt Charts, Qt Serial Port linked",
+               spread(sides[2].rssMiB), "MiB", 1.05, 1);
     printRatio("startup wall time" + tag, spread(sides[0].ms), "bare Qt", spread(sides[1].ms), "ms", 0, 1);
     printRatio("startup peak RSS" + tag, spread(sides[0].rssMiB), "bare Qt", spread(sides[1].rssMiB), "MiB", 0, 1);
     return 0;

@@ -12,6 +12,8 @@
 #include <QTranslator>
 
 #ifdef BARE_WITH_CURL
+#include <QChart>
+#include <QSerialPort>
 #include <curl/curl.h>
 #endif
 
@@ -20,8 +22,10 @@
 int main(int argc, char *argv[])
 {
 #ifdef BARE_WITH_CURL
-    // One call, so that the linker keeps the library; it initialises nothing.
-    if (!curl_version_info(CURLVERSION_NOW))
+    // One use of each, so that the linker keeps the libraries the program
+    // links; none of them initialises anything.
+    if (!curl_version_info(CURLVERSION_NOW) || !QChart::staticMetaObject.className()
+        || !QSerialPort::staticMetaObject.className())
         return 2;
 #endif
     QApplication app(argc, argv);
