@@ -2,11 +2,11 @@
 // main window: once entering at the URL joiner, once from a click on a GPIO
 // row's "<1" button. The joiner against a bare libcurl GET of the same URL
 // from the same local server, made in a worker thread and handed back through
-// the event loop, as any window that does not wait on the network must; the
-// click against the same button of a bare
-// Qt window rebuilt from the real one's widget dump (same classes, places and
-// texts, nothing else), whose click runs that bare GET into the bare reply
-// box. The four alternate, one of each per round.
+// the event loop into a line edit, as any window that does not wait on the
+// network must; the click against the same button of a bare Qt window rebuilt
+// from the real one's widget dump (same classes, places and texts, nothing
+// else), whose click runs that bare GET into the bare reply box. They
+// alternate, one of each per round.
 //   bench_request [--runs N]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "bench/common/BareCurl.h"
 #include "bench/common/Figures.h"
@@ -92,6 +92,7 @@ int main(int argc, char *argv[])
     auto viaCurl = [&] { wrong += bareCurlGet(url) != kReply.toStdString(); };
     QThread worker;
     QObject inWorker;
+    QLineEdit threadedReply; // the reply shown, as the window's is
     inWorker.moveToThread(&worker);
     worker.start();
     auto viaThreadedCurl = [&] {
@@ -104,6 +105,7 @@ int main(int argc, char *argv[])
                     &loop,
                     [&, body = std::move(body)] {
                         wrong += body != kReply.toStdString();
+                        threadedReply.setText(QString::fromStdString(body));
                         loop.quit();
                     },
                     Qt::QueuedConnection);
