@@ -120,8 +120,10 @@ private slots:
             if (entry.url.endsWith(u"/humidity"))
                 roundStarts << entry.time;
         }
+        // Piled-up rounds would start together; a timer may fire 5 % early, and
+        // the log's clock steps by up to 16 ms on Windows.
         for (int i = 1; i < roundStarts.size(); ++i)
-            QVERIFY2(roundStarts[i - 1].msecsTo(roundStarts[i]) >= 190,
+            QVERIFY2(roundStarts[i - 1].msecsTo(roundStarts[i]) >= 170,
                      qPrintable(QString::number(roundStarts[i - 1].msecsTo(roundStarts[i]))));
         QVERIFY2(sent.size() >= 12 && QSet<QString>(sent.begin(), sent.end()).size() >= 2, qPrintable(sent.join(u' ')));
         QCOMPARE(cells(table(), 1).mid(0, 2), QStringList({"temperature", sent.last()}));
