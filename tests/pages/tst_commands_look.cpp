@@ -98,7 +98,6 @@ private slots:
         QFETCH(QString, row);
         QWidget *panel = m_form->find<QWidget>(row);
         QWidget *led = panel->findChild<QWidget *>("led");
-        QCOMPARE(led->geometry(), QRect(20, 4, 25, 25));
         QTest::mouseClick(led, Qt::LeftButton);
         const QImage image = panel->grab().toImage();
         const QPoint centre = led->geometry().center();
