@@ -4,6 +4,7 @@
 #include "app/Icon.h"
 #include "app/Look.h"
 #include "app/ReadingOrder.h"
+#include "app/RequestLog.h"
 #include "arest/Arest.h"
 #include "arest/PathTemplate.h"
 #include "arest/ReplyText.h"
@@ -17,7 +18,6 @@
 #include "widgets/Controls.h"
 #include "widgets/StatusLine.h"
 
-#include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,12 +25,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QTime>
 #include <QTimer>
 #include <QValidator>
@@ -370,7 +368,7 @@ void MainWindow::requestFinished(BoardRequest *request)
         m_waitTimer->stop();
 
     if (request->kind() == BoardRequest::Kind::Probe) {
-        const qint64 row = logProbe(request);
+        const qint64 row = m_logPage->add(logEntryFor(*request, m_queue->settings()));
         // An answered echo goes on to its GET, which the line waits for.
         if (!request->answered()) {
             const QString why = LinkProbe::outcomeText(request->probeResult(), m_queue->settings().probe);
@@ -381,7 +379,7 @@ void MainWindow::requestFinished(BoardRequest *request)
     }
     if (request->kind() == BoardRequest::Kind::Serial)
         return serialFinished(request, typed, taken, watched);
-    const qint64 row = logExchange(request);
+    const qint64 row = m_logPage->add(logEntryFor(*request, m_queue->settings()));
     const Http::Result &result = request->httpResult();
     if (result.opened) {
         m_boardPage->noteReplyFrom(request->board());
@@ -408,7 +406,7 @@ void MainWindow::requestFinished(BoardRequest *request)
 
 void MainWindow::serialFinished(BoardRequest *request, bool typed, bool taken, bool watched)
 {
-    const qint64 row = logSerial(request);
+    const qint64 row = m_logPage->add(logEntryFor(*request, m_queue->settings()));
     const Serial::Result &result = request->serialResult();
     const QString guessedFrom = m_guessedBaud.take(request);
     const QString note = guessedFrom.isNull() ? QString() : Serial::guessedBaudText(guessedFrom);
@@ -460,54 +458,6 @@ void MainWindow::showFailure(const QString &why, qint64 logNumber, const QString
     if (!note.isEmpty())
         text += QStringLiteral("; ") + note;
     m_status->say(text);
-}
-
-qint64 MainWindow::logExchange(const BoardRequest *request)
-{
-    const Http::Result &result = request->httpResult();
-    LogEntry entry;
-    entry.time = QDateTime::currentDateTime().addMSecs(-result.elapsed.count() / 1000);
-    entry.kind = LogEntry::Kind::Exchange;
-    entry.url = request->url();
-    entry.sent = request->isStarted() && result.failure != Http::Failure::BadUrl;
-    entry.answered = result.opened;
-    entry.status = int(result.status);
-    entry.outcome = Http::outcomeText(result, m_queue->settings().http);
-    entry.bytes = result.body.size();
-    entry.duration = result.elapsed;
-    entry.reply = result.body; // shared, not copied
-    entry.cut = result.cutAtLimit;
-    return m_logPage->add(entry);
-}
-
-qint64 MainWindow::logProbe(const BoardRequest *request)
-{
-    const LinkProbe::Result &result = request->probeResult();
-    LogEntry entry;
-    entry.time = QDateTime::currentDateTime().addMSecs(-result.elapsed.count() / 1000);
-    entry.kind = LogEntry::Kind::Probe;
-    entry.host = result.host;
-    entry.address = result.address;
-    entry.answered = result.answered();
-    entry.outcome = LinkProbe::outcomeText(result, m_queue->settings().probe);
-    entry.duration = result.elapsed;
-    return m_logPage->add(entry);
-}
-
-qint64 MainWindow::logSerial(const BoardRequest *request)
-{
-    const Serial::Result &result = request->serialResult();
-    LogEntry entry;
-    entry.time = QDateTime::currentDateTime().addMSecs(-result.elapsed.count() / 1000);
-    entry.kind = LogEntry::Kind::Exchange;
-    entry.url = request->url();
-    entry.answered = result.replied;
-    entry.outcome = Serial::outcomeText(result, m_queue->settings().serial);
-    entry.bytes = result.reply.size();
-    entry.duration = result.elapsed;
-    entry.reply = result.reply;
-    entry.cut = result.cutAtLimit;
-    return m_logPage->add(entry);
 }
 
 void MainWindow::showReply(const QByteArray &body)
@@ -586,7 +536,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
     // list, a tree or a text view declines an arrow at its edge; it keeps
     // the focus all the same, as a reader expects of such a view.
     const int step = ReadingOrder::focusStep(event);
-    if (step && keepsItsArrows(focusWidget())) {
+    if (step && ReadingOrder::keepsItsArrows(focusWidget())) {
         event->accept();
         return;
     }
@@ -596,16 +546,6 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
         return;
     }
     QMainWindow::keyPressEvent(event);
-}
-
-bool MainWindow::keepsItsArrows(const QWidget *widget)
-{
-    for (; widget; widget = widget->parentWidget()) {
-        if (qobject_cast<const QAbstractItemView *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
-            || qobject_cast<const QTextEdit *>(widget))
-            return true;
-    }
-    return false;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

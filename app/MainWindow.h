@@ -69,14 +69,10 @@ private:
     void showFailure(const QString &why, qint64 logNumber, const QString &note = {});
     void showReply(const QByteArray &body);
     void announceReply(const QString &text, const QByteArray &body);
-    qint64 logExchange(const BoardRequest *request);
-    qint64 logProbe(const BoardRequest *request);
-    qint64 logSerial(const BoardRequest *request);
     void replyBoxMenu(const QPoint &at);
     QList<QWidget *> pages() const;
     void showPage(int index);
     void turnPage(int step);
-    static bool keepsItsArrows(const QWidget *widget);
     void fitOuterSize();
 
     QLineEdit *m_replyBox;

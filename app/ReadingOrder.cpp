@@ -1,6 +1,9 @@
 #include "app/ReadingOrder.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -56,4 +59,14 @@ int ReadingOrder::focusStep(const QKeyEvent *event)
     case Qt::Key_PageDown: return 1;
     default: return 0;
     }
+}
+
+bool ReadingOrder::keepsItsArrows(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
+            || qobject_cast<const QTextEdit *>(widget))
+            return true;
+    }
+    return false;
 }

@@ -16,4 +16,9 @@ void setTabOrder(QWidget *root);
 // 0 for any other key.
 int focusStep(const QKeyEvent *event);
 
+// Whether `widget` is, or is inside, a list, a tree or a text view: one
+// that declines an arrow at its edge yet keeps the focus, as a reader
+// expects of such a view, so that the window makes no focus step of it.
+bool keepsItsArrows(const QWidget *widget);
+
 } // namespace ReadingOrder
