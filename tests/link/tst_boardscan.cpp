@@ -93,13 +93,13 @@ private slots:
         QTest::newRow("port 80 only once") << "127.0.0.1"
                                            << "80" << loopback << 254 << "http://127.0.0.1:80/"
                                            << "http://127.0.0.254:80/";
-        QTest::newRow("two /24s, host's first") << "10.1.2.200"
-                                                << "8080" << loopback << 1016 << "http://10.1.2.1:80/"
+        QTest::newRow("two /24s, host's first") << "127.1.2.200"
+                                                << "8080" << loopback << 1016 << "http://127.1.2.1:80/"
                                                 << "http://127.0.0.254:8080/";
         QTest::newRow("a name: the interfaces alone")
             << "kitchen.local"
-            << "8080" << QList<quint32> {ipv4(192, 168, 7, 5)} << 508 << "http://192.168.7.1:80/"
-            << "http://192.168.7.254:8080/";
+            << "8080" << QList<quint32> {ipv4(127, 7, 7, 5)} << 508 << "http://127.7.7.1:80/"
+            << "http://127.7.7.254:8080/";
         QTest::newRow("a bad port: 80 alone") << "127.0.0.1"
                                               << "80a" << loopback << 254 << "http://127.0.0.1:80/"
                                               << "http://127.0.0.254:80/";
@@ -109,8 +109,8 @@ private slots:
             << "http://127.9.9.254:8080/";
         QTest::newRow("interfaces on one /24")
             << ""
-            << "8080" << QList<quint32> {ipv4(10, 0, 0, 1), ipv4(10, 0, 0, 9)} << 508 << "http://10.0.0.1:80/"
-            << "http://10.0.0.254:8080/";
+            << "8080" << QList<quint32> {ipv4(127, 5, 5, 1), ipv4(127, 5, 5, 9)} << 508 << "http://127.5.5.1:80/"
+            << "http://127.5.5.254:8080/";
     }
     void coversEachSubnetOnceOnBothPorts()
     {

@@ -229,7 +229,7 @@ private slots:
         QTest::newRow("a query at once") << "http://127.0.0.1:8080"
                                          << "http://127.0.0.1:8080?x=1"
                                          << "?x=1";
-        QTest::newRow("another host") << "http://10.0.0.2:8080"
+        QTest::newRow("another host") << "http://127.0.0.2:8080"
                                       << "http://127.0.0.1:8080/digital/13"
                                       << "http://127.0.0.1:8080/digital/13";
         QTest::newRow("a port that only begins the same") << "http://127.0.0.1:80"

@@ -13,26 +13,7 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$HERE/../../scripts/common.sh"
 source "$HERE/session.sh"
 
-BUILD_DIR=$(cd "${1:-$ROOT/build}" && pwd)
-KORVANE=$BUILD_DIR/app/korvane
-BOARD=$BUILD_DIR/tools/board/korvane-board
-for exe in "$KORVANE" "$BOARD"; do
-  [ -x "$exe" ] || { echo "error: $exe is missing; build first" >&2; exit 1; }
-done
-
-if [ -z "${KORVANE_WALK_INSIDE:-}" ]; then
-  need_packages "${ORCA_PACKAGES[@]}"
-  ensure_russian_locale
-  export KORVANE_WALK_INSIDE=1
-  run_isolated bash "${BASH_SOURCE[0]}" "$BUILD_DIR"
-  exit $?
-fi
-
-OUT=${KORVANE_WALK_DIR:-$(mktemp -d /tmp/korvane-graph.XXXXXX)}
-mkdir -p "$OUT"
-TRANSCRIPT=$OUT/walk.txt
-: >"$TRANSCRIPT"
-FOCUS=(/usr/bin/python3 "$HERE/focus.py" korvane)
+walk_begin graph "${BASH_SOURCE[0]}" "${1:-}"
 KORVANE_PID= BOARD_PID=
 cleanup() {
   [ -n "$KORVANE_PID" ] && kill "$KORVANE_PID" 2>/dev/null || true
@@ -40,32 +21,6 @@ cleanup() {
   stop_session
 }
 trap cleanup EXIT
-
-note() { echo "$*" | tee -a "$TRANSCRIPT"; }
-
-# step TITLE MIN MAX KEYS...: presses the keys, waits, and writes down what Orca spoke.
-step() {
-  local title=$1 min=$2 max=$3 mark
-  shift 3
-  mark=$(log_mark)
-  xdotool key --delay 200 "$@"
-  settle "$min" "$max"
-  note "== $title  [keys: $*]"
-  spoken_since "$mark" | sed 's/^/   «/; s/$/»/' | tee -a "$TRANSCRIPT"
-}
-
-focused() { timeout 15 "${FOCUS[@]}" 2>/dev/null || true; }
-
-tab_until() {
-  local regex=$1 i
-  for ((i = 0; i < 120; i++)); do
-    focused | grep -Eq -- "$regex" && return 0
-    xdotool key Tab
-    sleep 0.3
-  done
-  note "error: no control matching $regex was reached"
-  return 1
-}
 
 start_session "$OUT"
 ip link show lo | grep -q UP || ip link set lo up

@@ -15,35 +15,13 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$HERE/../../scripts/common.sh"
 source "$HERE/session.sh"
 
-BUILD_DIR=$(cd "${1:-$ROOT/build}" && pwd)
-KORVANE=$BUILD_DIR/app/korvane
-BOARD=$BUILD_DIR/tools/board/korvane-board
-for exe in "$KORVANE" "$BOARD"; do
-  [ -x "$exe" ] || { echo "error: $exe is missing; build first" >&2; exit 1; }
-done
-
-if [ -z "${KORVANE_WALK_INSIDE:-}" ]; then
-  need_packages "${ORCA_PACKAGES[@]}"
-  ensure_russian_locale
-  if ! { [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; } && ! unshare -rn true 2>/dev/null; then
-    echo "error: no network namespace can be made here; a scan runs only where loopback is all there is" >&2
-    exit 1
-  fi
-  export KORVANE_WALK_INSIDE=1
-  run_isolated bash "${BASH_SOURCE[0]}" "$BUILD_DIR"
-  exit $?
-fi
+walk_begin network "${BASH_SOURCE[0]}" "${1:-}"
 # Loopback alone, or nothing is scanned.
 if ip -o link show | grep -qv ': lo:'; then
   echo "error: this network has more than loopback" >&2
   exit 1
 fi
 
-OUT=${KORVANE_WALK_DIR:-$(mktemp -d /tmp/korvane-network.XXXXXX)}
-mkdir -p "$OUT"
-TRANSCRIPT=$OUT/network.txt
-: >"$TRANSCRIPT"
-FOCUS=(/usr/bin/python3 "$HERE/focus.py" korvane)
 PIDS=()
 cleanup() {
   local pid
@@ -51,27 +29,11 @@ cleanup() {
   stop_session
 }
 trap cleanup EXIT
-note() { echo "$*" | tee -a "$TRANSCRIPT"; }
-focused() { timeout 15 "${FOCUS[@]}" 2>/dev/null || true; }
 
 # spoken_timed MARK: what Orca spoke after MARK, each with the time it was logged.
 spoken_timed() {
   tail -n +"$(($1 + 1))" "$ORCA_LOG" | tr -d '\r' | grep -a "SPEECH OUTPUT" \
     | sed -E "s/^([0-9:.]+) - SPEECH OUTPUT: '?(.*[^'])'?\$/\1  \2/; s/ \{'established': \w+\}//" || true
-}
-
-tab_until() {
-  local regex=$1 key=${2:-Tab} i
-  local now
-  for ((i = 0; i < 120; i++)); do
-    now=$(focused)
-    echo "$now" >>"$OUT/focus.log"
-    echo "$now" | grep -Eq -- "$regex" && return 0
-    xdotool key "$key"
-    sleep 0.3
-  done
-  note "error: no control matching $regex was reached"
-  return 1
 }
 
 start_session "$OUT"

@@ -7,6 +7,7 @@ ORCA_PACKAGES=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng at-s
                dbus dbus-x11 xvfb xdotool python3-pyatspi locales)
 
 SESSION_PIDS=()
+SESSION_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Orca speaks Russian only in a Russian locale; it is generated once if missing.
 ensure_russian_locale() {
@@ -129,4 +130,71 @@ for e in entries:
         e = e[1:-1]
     print(re.sub(r"[\r\n]+", " ", e).strip())
 '
+}
+
+# What a walk needs before it starts, for a walk script run as
+#   walk_begin NAME SCRIPT [BUILD_DIR] [PACKAGE...]
+# The programs of BUILD_DIR (default: build) as KORVANE and BOARD; then,
+# outside, the packages and the Russian locale, and the script run again in
+# a network namespace with loopback alone (walk_begin does not return there);
+# inside, OUT (KORVANE_WALK_DIR or a new folder /tmp/korvane-NAME.*) and its
+# TRANSCRIPT.
+walk_begin() {
+  local name=$1 script=$2 exe
+  shift 2
+  BUILD_DIR=$(cd "${1:-$ROOT/build}" && pwd)
+  [ $# -gt 0 ] && shift
+  KORVANE=$BUILD_DIR/app/korvane
+  BOARD=$BUILD_DIR/tools/board/korvane-board
+  for exe in "$KORVANE" "$BOARD"; do
+    [ -x "$exe" ] || { echo "error: $exe is missing; build first" >&2; exit 1; }
+  done
+  if [ -z "${KORVANE_WALK_INSIDE:-}" ]; then
+    need_packages "${ORCA_PACKAGES[@]}" "$@"
+    ensure_russian_locale
+    if ! { [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; } && ! unshare -rn true 2>/dev/null; then
+      echo "error: no network namespace can be made here; the walk runs only where loopback is all there is" >&2
+      exit 1
+    fi
+    export KORVANE_WALK_INSIDE=1
+    run_isolated bash "$script" "$BUILD_DIR"
+    exit $?
+  fi
+  OUT=${KORVANE_WALK_DIR:-$(mktemp -d "/tmp/korvane-$name.XXXXXX")}
+  mkdir -p "$OUT"
+  TRANSCRIPT=$OUT/$name.txt
+  : >"$TRANSCRIPT"
+}
+
+# note TEXT: printed and written down in the transcript.
+note() { echo "$*" | tee -a "$TRANSCRIPT"; }
+
+# focused: the program's focused accessible object, "role|name|text".
+focused() { timeout 15 /usr/bin/python3 "$SESSION_HERE/focus.py" korvane 2>/dev/null || true; }
+
+# step TITLE MIN MAX KEYS...: presses the keys, waits, and writes down what Orca spoke.
+step() {
+  local title=$1 min=$2 max=$3 mark
+  shift 3
+  mark=$(log_mark)
+  xdotool key --delay 200 "$@"
+  settle "$min" "$max"
+  note "== $title  [keys: $*]"
+  spoken_since "$mark" | sed 's/^/   «/; s/$/»/' | tee -a "$TRANSCRIPT"
+}
+
+# tab_until REGEX [KEY]: Tab (or the key given) until the focused object's
+# "role|name|text" matches, at most 120 presses; quiet in between. Each
+# focus seen is kept in OUT/focus.log.
+tab_until() {
+  local regex=$1 key=${2:-Tab} i now
+  for ((i = 0; i < 120; i++)); do
+    now=$(focused)
+    echo "$now" >>"$OUT/focus.log"
+    echo "$now" | grep -Eq -- "$regex" && return 0
+    xdotool key "$key"
+    sleep 0.3
+  done
+  note "error: no control matching $regex was reached"
+  return 1
 }

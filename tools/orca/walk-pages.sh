@@ -13,28 +13,9 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$HERE/../../scripts/common.sh"
 source "$HERE/session.sh"
 
-BUILD_DIR=$(cd "${1:-$ROOT/build}" && pwd)
-KORVANE=$BUILD_DIR/app/korvane
-BOARD=$BUILD_DIR/tools/board/korvane-board
-for exe in "$KORVANE" "$BOARD"; do
-  [ -x "$exe" ] || { echo "error: $exe is missing; build first" >&2; exit 1; }
-done
-
-if [ -z "${KORVANE_WALK_INSIDE:-}" ]; then
-  need_packages "${ORCA_PACKAGES[@]}" sox
-  ensure_russian_locale
-  export KORVANE_WALK_INSIDE=1
-  run_isolated bash "${BASH_SOURCE[0]}" "$BUILD_DIR"
-  exit $?
-fi
-
-OUT=${KORVANE_WALK_DIR:-$(mktemp -d /tmp/korvane-walk-pages.XXXXXX)}
-mkdir -p "$OUT"
-TRANSCRIPT=$OUT/walk.txt
+walk_begin pages "${BASH_SOURCE[0]}" "${1:-}" sox
 SPOKEN=$OUT/spoken.txt
-: >"$TRANSCRIPT"
 : >"$SPOKEN"
-FOCUS=(/usr/bin/python3 "$HERE/focus.py" korvane)
 KORVANE_PID= BOARD_PID=
 cleanup() {
   [ -n "$KORVANE_PID" ] && kill "$KORVANE_PID" 2>/dev/null || true
@@ -43,8 +24,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-note() { echo "$*" | tee -a "$TRANSCRIPT"; }
-focused() { timeout 15 "${FOCUS[@]}" 2>/dev/null || true; }
 # step TITLE KEYS...: presses the keys, waits, writes down what Orca spoke
 # and where the focus is.
 step() {

@@ -13,32 +13,9 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$HERE/../../scripts/common.sh"
 source "$HERE/session.sh"
 
-BUILD_DIR=$(cd "${1:-$ROOT/build}" && pwd)
-KORVANE=$BUILD_DIR/app/korvane
-BOARD=$BUILD_DIR/tools/board/korvane-board
-for exe in "$KORVANE" "$BOARD"; do
-  [ -x "$exe" ] || { echo "error: $exe is missing; build first" >&2; exit 1; }
-done
-
-if [ -z "${KORVANE_WALK_INSIDE:-}" ]; then
-  need_packages "${ORCA_PACKAGES[@]}"
-  ensure_russian_locale
-  if ! { [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; } && ! unshare -rn true 2>/dev/null; then
-    echo "error: no network namespace can be made here; the walk runs only where loopback is all there is" >&2
-    exit 1
-  fi
-  export KORVANE_WALK_INSIDE=1
-  run_isolated bash "${BASH_SOURCE[0]}" "$BUILD_DIR"
-  exit $?
-fi
-
-OUT=${KORVANE_WALK_DIR:-$(mktemp -d /tmp/korvane-walk.XXXXXX)}
-mkdir -p "$OUT"
-TRANSCRIPT=$OUT/walk.txt
-: >"$TRANSCRIPT"
+walk_begin walk "${BASH_SOURCE[0]}" "${1:-}"
 PORT=8080
 
-FOCUS=(/usr/bin/python3 "$HERE/focus.py" korvane)
 KORVANE_PID= BOARD_PID=
 cleanup() {
   [ -n "$KORVANE_PID" ] && kill "$KORVANE_PID" 2>/dev/null || true
@@ -46,35 +23,6 @@ cleanup() {
   stop_session
 }
 trap cleanup EXIT
-
-note() { echo "$*" | tee -a "$TRANSCRIPT"; }
-
-
-# step TITLE MIN MAX KEYS...: presses the keys, waits, and writes down what Orca spoke.
-step() {
-  local title=$1 min=$2 max=$3 mark
-  shift 3
-  mark=$(log_mark)
-  xdotool key --delay 200 "$@"
-  settle "$min" "$max"
-  note "== $title  [keys: $*]"
-  spoken_since "$mark" | sed 's/^/   «/; s/$/»/' | tee -a "$TRANSCRIPT"
-}
-
-focused() { timeout 15 "${FOCUS[@]}" 2>/dev/null || true; }
-
-# tab_until REGEX [KEY]: Tab (or the key given) until the focused object's
-# "role|name|text" matches, at most 120 presses; quiet in between.
-tab_until() {
-  local regex=$1 key=${2:-Tab} i
-  for ((i = 0; i < 120; i++)); do
-    focused | grep -Eq -- "$regex" && return 0
-    xdotool key "$key"
-    sleep 0.3
-  done
-  note "error: no control matching $regex was reached"
-  return 1
-}
 
 start_session "$OUT"
 ip link show lo | grep -q UP || ip link set lo up
